@@ -1,0 +1,468 @@
+#pragma once
+// Reading field values from scene JSON and writing them back. Every codec reports what it
+// expected through the ReadContext, which adds where (file, object, component, field).
+//
+// Value forms: bool, numbers, strings; enums by member name (or number); Vec2/Vec3 as [x, y(, z)];
+// Quat as Euler degrees [x, y, z] or [x, y, z, w]; Color as [r, g, b(, a)] or "#rrggbb(aa)";
+// lists as arrays; registered plain structs as objects; references as null or
+// {"ref": "<object id>"} with an optional "component": "<type name>"; action lists as arrays of
+// {"target": <reference>, "component": "<type>", "operation": "<name>", "argument": <value>};
+// assets (std::shared_ptr<A> of a registered asset type) as a path in the content folder.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/ActionList.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/TypeName.h"
+
+#define INKSTORY_CONCAT_INNER(a, b) a##b
+#define INKSTORY_CONCAT(a, b) INKSTORY_CONCAT_INNER(a, b)
+
+namespace Engine {
+
+class FieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // The GameObject or Component a reference names; nullptr after reporting why.
+    virtual Object* ResolveReference(const Json& reference) = 0;
+    virtual void Error(const std::string& message) = 0;
+};
+
+class WriteContext {
+public:
+    virtual ~WriteContext() = default;
+    virtual Json ReferenceTo(const Object* target) = 0;
+};
+
+// A context for values that contain no references (operation arguments at run time, tests).
+class PlainReadContext : public ReadContext {
+public:
+    Object* ResolveReference(const Json&) override;
+    void Error(const std::string& message) override { errors.push_back(message); }
+    std::vector<std::string> errors;
+};
+class PlainWriteContext : public WriteContext {
+public:
+    Json ReferenceTo(const Object* target) override;
+};
+
+std::string Describe(const Json& value);  // short form of a value for messages
+
+// ---- runtime tables for enums, plain structs and assets --------------------------------------
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, long long>> members;
+};
+const EnumInfo* FindEnum(std::type_index type);
+bool RegisterEnum(std::type_index type, EnumInfo info);
+
+struct StructFieldInfo {
+    std::string name;
+    std::string typeLabel;
+    std::function<bool(void*, const Json&, ReadContext&)> read;
+    std::function<Json(const void*, WriteContext&)> write;
+};
+struct StructInfo {
+    std::string name;
+    std::vector<StructFieldInfo> fields;
+};
+const StructInfo* FindStruct(std::type_index type);
+bool RegisterStruct(std::type_index type, StructInfo info);
+
+// Loads assets by content path, once per path. Loaders are registered per asset type.
+class AssetLibrary {
+public:
+    using Loader = std::function<std::shared_ptr<void>(const std::string& path, std::string& error)>;
+    static AssetLibrary& Instance();
+    bool RegisterLoader(std::type_index type, std::string typeName, Loader loader);
+    std::shared_ptr<void> Load(std::type_index type, const std::string& path, std::string& error);
+    std::string PathOf(const void* asset) const;
+    bool HasLoader(std::type_index type) const;
+    void Clear();  // forget cached assets (tests, content reloads)
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    struct LoaderEntry {
+        std::type_index type;
+        std::string name;
+        Loader loader;
+    };
+    std::vector<LoaderEntry> loaders_;
+};
+
+bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx);
+Json WriteActionEntries(const std::vector<ActionEntry>& entries, WriteContext& ctx);
+
+// ---- codecs ---------------------------------------------------------------------------------
+
+template <class T, class Enable = void>
+struct FieldCodec {
+    // Plain structs registered with INKSTORY_STRUCT.
+    static std::string Label() {
+        const StructInfo* s = FindStruct(typeid(T));
+        return s ? s->name : TypeName<T>();
+    }
+    static bool Read(const Json& v, T& out, ReadContext& ctx) {
+        const StructInfo* s = FindStruct(typeid(T));
+        if (!s) {
+            ctx.Error("type " + TypeName<T>() + " has no registered fields");
+            return false;
+        }
+        if (!v.is_object()) {
+            ctx.Error("expected an object of " + s->name + " fields, got " + Describe(v));
+            return false;
+        }
+        bool ok = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const StructFieldInfo* f = nullptr;
+            for (const auto& candidate : s->fields) {
+                if (candidate.name == it.key()) f = &candidate;
+            }
+            if (!f) {
+                ctx.Error(s->name + " has no field '" + it.key() + "'");
+                ok = false;
+                continue;
+            }
+            ok = f->read(&out, it.value(), ctx) && ok;
+        }
+        return ok;
+    }
+    static Json Write(const T& value, WriteContext& ctx) {
+        Json out = Json::object();
+        if (const StructInfo* s = FindStruct(typeid(T))) {
+            for (const auto& f : s->fields) out[f.name] = f.write(&value, ctx);
+        }
+        return out;
+    }
+};
+
+template <>
+struct FieldCodec<bool> {
+    static std::string Label() { return "bool"; }
+    static bool Read(const Json& v, bool& out, ReadContext& ctx) {
+        if (!v.is_boolean()) {
+            ctx.Error("expected true or false, got " + Describe(v));
+            return false;
+        }
+        out = v.get<bool>();
+        return true;
+    }
+    static Json Write(bool v, WriteContext&) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string Label() { return "integer"; }
+    static bool Read(const Json& v, T& out, ReadContext& ctx) {
+        if (v.is_number_integer() || v.is_number_unsigned()) {
+            out = v.get<T>();
+            return true;
+        }
+        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
+            out = static_cast<T>(v.get<double>());
+            return true;
+        }
+        ctx.Error("expected an integer, got " + Describe(v));
+        return false;
+    }
+    static Json Write(T v, WriteContext&) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string Label() { return "number"; }
+    static bool Read(const Json& v, T& out, ReadContext& ctx) {
+        if (!v.is_number()) {
+            ctx.Error("expected a number, got " + Describe(v));
+            return false;
+        }
+        out = v.get<T>();
+        return true;
+    }
+    static Json Write(T v, WriteContext&) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static std::string Label() { return "string"; }
+    static bool Read(const Json& v, std::string& out, ReadContext& ctx) {
+        if (!v.is_string()) {
+            ctx.Error("expected a string, got " + Describe(v));
+            return false;
+        }
+        out = v.get<std::string>();
+        return true;
+    }
+    static Json Write(const std::string& v, WriteContext&) { return v; }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string Label() {
+        const EnumInfo* e = FindEnum(typeid(E));
+        return e ? e->name : TypeName<E>();
+    }
+    static bool Read(const Json& v, E& out, ReadContext& ctx) {
+        const EnumInfo* e = FindEnum(typeid(E));
+        if (v.is_number_integer()) {
+            out = static_cast<E>(v.get<long long>());
+            return true;
+        }
+        if (e && v.is_string()) {
+            for (const auto& [name, value] : e->members) {
+                if (name == v.get<std::string>()) {
+                    out = static_cast<E>(value);
+                    return true;
+                }
+            }
+        }
+        std::string names;
+        if (e) {
+            for (const auto& m : e->members) names += (names.empty() ? "" : ", ") + m.first;
+        }
+        ctx.Error("expected one of " + (names.empty() ? Label() : names) + ", got " + Describe(v));
+        return false;
+    }
+    static Json Write(E value, WriteContext&) {
+        if (const EnumInfo* e = FindEnum(typeid(E))) {
+            for (const auto& [name, v] : e->members) {
+                if (v == static_cast<long long>(value)) return name;
+            }
+        }
+        return static_cast<long long>(value);
+    }
+};
+
+bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, ReadContext& ctx,
+                const char* what);
+
+template <>
+struct FieldCodec<Vec2> {
+    static std::string Label() { return "Vec2"; }
+    static bool Read(const Json& v, Vec2& out, ReadContext& ctx) {
+        float f[2] = {0, 0};
+        if (!ReadFloats(v, f, 2, 2, ctx, "[x, y]")) return false;
+        out = {f[0], f[1]};
+        return true;
+    }
+    static Json Write(Vec2 v, WriteContext&) { return Json::array({v.x, v.y}); }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static std::string Label() { return "Vec3"; }
+    static bool Read(const Json& v, Vec3& out, ReadContext& ctx) {
+        float f[3] = {0, 0, 0};
+        if (!ReadFloats(v, f, 2, 3, ctx, "[x, y, z]")) return false;
+        out = {f[0], f[1], f[2]};
+        return true;
+    }
+    static Json Write(Vec3 v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct FieldCodec<Vec4> {
+    static std::string Label() { return "Vec4"; }
+    static bool Read(const Json& v, Vec4& out, ReadContext& ctx) {
+        float f[4] = {0, 0, 0, 0};
+        if (!ReadFloats(v, f, 4, 4, ctx, "[x, y, z, w]")) return false;
+        out = {f[0], f[1], f[2], f[3]};
+        return true;
+    }
+    static Json Write(Vec4 v, WriteContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+
+template <>
+struct FieldCodec<Quat> {
+    static std::string Label() { return "rotation"; }
+    static bool Read(const Json& v, Quat& out, ReadContext& ctx) {
+        float f[4] = {0, 0, 0, 1};
+        if (!ReadFloats(v, f, 3, 4, ctx, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]")) return false;
+        out = v.size() == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat{f[0], f[1], f[2], f[3]}.Normalized();
+        return true;
+    }
+    static Json Write(Quat q, WriteContext&) {
+        Vec3 e = q.EulerAngles();
+        return Json::array({e.x, e.y, e.z});
+    }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static std::string Label() { return "Color"; }
+    static bool Read(const Json& v, Color& out, ReadContext& ctx);
+    static Json Write(Color c, WriteContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static std::string Label() { return "list of " + FieldCodec<T>::Label(); }
+    static bool Read(const Json& v, std::vector<T>& out, ReadContext& ctx) {
+        if (!v.is_array()) {
+            ctx.Error("expected a list, got " + Describe(v));
+            return false;
+        }
+        std::vector<T> items(v.size());
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!FieldCodec<T>::Read(v[i], items[i], ctx)) {
+                ctx.Error("in item " + std::to_string(i));
+                ok = false;
+            }
+        }
+        if (ok) out = std::move(items);
+        return ok;
+    }
+    static Json Write(const std::vector<T>& items, WriteContext& ctx) {
+        Json out = Json::array();
+        for (const auto& item : items) out.push_back(FieldCodec<T>::Write(item, ctx));
+        return out;
+    }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static std::string Label() { return "reference to " + TypeName<T>(); }
+    static bool Read(const Json& v, Ref<T>& out, ReadContext& ctx) {
+        if (v.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        Object* o = ctx.ResolveReference(v);
+        if (!o) return false;
+        T* target = dynamic_cast<T*>(o);
+        if (!target) {
+            if constexpr (std::is_base_of_v<Component, T>) {
+                if (auto* g = dynamic_cast<GameObject*>(o)) target = g->GetComponent<T>();
+            } else if constexpr (std::is_same_v<T, GameObject>) {
+                if (auto* c = dynamic_cast<Component*>(o)) target = &c->gameObject();
+            }
+        }
+        if (!target) {
+            auto* g = dynamic_cast<GameObject*>(o);
+            ctx.Error("the referenced object '" + (g ? g->name : std::string("?")) + "' has no " +
+                      TypeName<T>());
+            return false;
+        }
+        out = target;
+        return true;
+    }
+    static Json Write(const Ref<T>& r, WriteContext& ctx) {
+        T* t = r.Get();
+        return t ? ctx.ReferenceTo(t) : Json(nullptr);
+    }
+};
+
+template <class... Args>
+struct FieldCodec<ActionList<Args...>> {
+    static std::string Label() { return "action list"; }
+    static bool Read(const Json& v, ActionList<Args...>& out, ReadContext& ctx) {
+        return ReadActionEntries(v, out.entries, ctx);
+    }
+    static Json Write(const ActionList<Args...>& list, WriteContext& ctx) {
+        return WriteActionEntries(list.entries, ctx);
+    }
+};
+
+template <class A>
+struct FieldCodec<std::shared_ptr<A>> {
+    static std::string Label() { return "asset " + TypeName<A>(); }
+    static bool Read(const Json& v, std::shared_ptr<A>& out, ReadContext& ctx) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!v.is_string()) {
+            ctx.Error("expected the content path of " + TypeName<A>() + ", got " + Describe(v));
+            return false;
+        }
+        std::string error;
+        auto asset = AssetLibrary::Instance().Load(typeid(A), v.get<std::string>(), error);
+        if (!asset) {
+            ctx.Error(error);
+            return false;
+        }
+        out = std::static_pointer_cast<A>(asset);
+        return true;
+    }
+    static Json Write(const std::shared_ptr<A>& a, WriteContext&) {
+        if (!a) return nullptr;
+        return AssetLibrary::Instance().PathOf(a.get());
+    }
+};
+
+// ---- registration helpers for structs, enums and assets --------------------------------------
+
+template <class S>
+class StructBuilder {
+public:
+    explicit StructBuilder(StructInfo& info) : info_(info) {}
+    template <class M>
+    StructBuilder& Field(std::string name, M S::*member) {
+        info_.fields.push_back(
+            {std::move(name), FieldCodec<M>::Label(),
+             [member](void* o, const Json& v, ReadContext& ctx) {
+                 return FieldCodec<M>::Read(v, static_cast<S*>(o)->*member, ctx);
+             },
+             [member](const void* o, WriteContext& ctx) {
+                 return FieldCodec<M>::Write(static_cast<const S*>(o)->*member, ctx);
+             }});
+        return *this;
+    }
+
+private:
+    StructInfo& info_;
+};
+
+template <class S>
+bool DescribeStruct(std::string name, void (*describe)(StructBuilder<S>&)) {
+    StructInfo info{std::move(name), {}};
+    StructBuilder<S> builder(info);
+    describe(builder);
+    return RegisterStruct(typeid(S), std::move(info));
+}
+
+template <class A>
+bool RegisterAssetLoader(std::string name, std::function<std::shared_ptr<A>(const std::string&, std::string&)> load) {
+    return AssetLibrary::Instance().RegisterLoader(
+        typeid(A), std::move(name),
+        [load = std::move(load)](const std::string& path, std::string& error) -> std::shared_ptr<void> {
+            return load(path, error);
+        });
+}
+
+}  // namespace Engine
+
+// Registers the fields of a plain struct; the block that follows describes it through `s`.
+#define INKSTORY_STRUCT(Type, Name)                                                               \
+    static void INKSTORY_CONCAT(InkstoryStruct_, __LINE__)(::Engine::StructBuilder<Type> & s);     \
+    [[maybe_unused]] static const bool INKSTORY_CONCAT(inkstoryStructRegistered_, __LINE__) =    \
+        ::Engine::DescribeStruct<Type>(Name, &INKSTORY_CONCAT(InkstoryStruct_, __LINE__));         \
+    static void INKSTORY_CONCAT(InkstoryStruct_, __LINE__)([[maybe_unused]] ::Engine::StructBuilder<Type> & s)
+
+// Registers the member names of an enumeration: INKSTORY_ENUM(StageType, "StageType",
+//     {"intro", StageType::intro}, {"minigame", StageType::minigame});
+#define INKSTORY_ENUM(Type, Name, ...)                                                            \
+    [[maybe_unused]] static const bool INKSTORY_CONCAT(inkstoryEnumRegistered_, __LINE__) =      \
+        ::Engine::RegisterEnum(typeid(Type), [] {                                                 \
+            ::Engine::EnumInfo info{Name, {}};                                                     \
+            for (auto [n, v] : std::initializer_list<std::pair<const char*, Type>>{__VA_ARGS__}) \
+                info.members.emplace_back(n, static_cast<long long>(v));                          \
+            return info;                                                                           \
+        }())

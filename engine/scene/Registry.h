@@ -1,0 +1,190 @@
+#pragma once
+// The component registry: every component type is declared once, with its fields (under the
+// names scene files use, with the defaults its constructor sets), the operations scene files
+// and action lists may call (zero or one argument) and the fields dependency injection fills.
+// The scene loader, action lists, the injector and the dump tool all read this table.
+//
+//   INKSTORY_COMPONENT(InGame::HUB::HUBManager, "HUBManager") {
+//       type.Field("levelManagers", &HUBManager::levelManagers)
+//           .Inject("progressionManager", &HUBManager::progressionManager)
+//           .Operation("StartCurrentLevel", &HUBManager::StartCurrentLevel);
+//   }
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Json.h"
+#include "engine/scene/FieldCodec.h"
+
+namespace Engine {
+
+template <class T>
+class TypeBuilder;
+
+struct FieldInfo {
+    std::string name;
+    std::string typeLabel;  // "float", "list of Ref<GameObject>", ... for messages and the dump
+    std::function<bool(Component&, const Json&, ReadContext&)> read;
+    std::function<Json(const Component&, WriteContext&)> write;
+};
+
+struct OperationInfo {
+    std::string name;
+    bool takesArgument = false;
+    std::string argumentLabel;
+    // Throws FieldError when the argument does not decode.
+    std::function<void(Component&, const Json& argument, ReadContext&)> invoke;
+};
+
+// A field that dependency injection fills before Awake.
+struct InjectionInfo {
+    std::string field;
+    std::type_index type;   // the bound service type the field asks for
+    std::string typeName;
+    bool optional = false;
+    // Stores a service; `service` points at an object of exactly `type`.
+    std::function<void(Component&, void* service)> assign;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<std::type_index> bases;  // registered base types whose members are inherited
+    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+    std::function<bool(const Component&)> isInstance;
+
+    // Own and inherited members (bases first), filled when the registry is first queried.
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::vector<InjectionInfo> injections;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const OperationInfo* FindOperation(std::string_view operation) const;
+
+private:
+    friend class ComponentRegistry;
+    template <class T>
+    friend class TypeBuilder;
+    std::vector<FieldInfo> ownFields;
+    std::vector<OperationInfo> ownOperations;
+    std::vector<InjectionInfo> ownInjections;
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Instance();
+
+    template <class T>
+    bool Register(std::string name, void (*describe)(TypeBuilder<T>&));
+
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* Find(std::type_index type) const;
+    // The most derived registered type the component is an instance of.
+    const ComponentType* TypeOf(const Component& component) const;
+    std::vector<const ComponentType*> All() const;
+
+private:
+    void Finalize() const;
+    mutable std::vector<std::unique_ptr<ComponentType>> types_;
+    mutable bool finalized_ = false;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+    // Inherit the fields, operations and injections of a registered base.
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        type_.bases.push_back(typeid(B));
+        return *this;
+    }
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeLabel = FieldCodec<M>::Label();
+        f.read = [member](Component& c, const Json& value, ReadContext& ctx) {
+            return FieldCodec<M>::Read(value, static_cast<T&>(c).*member, ctx);
+        };
+        f.write = [member](const Component& c, WriteContext& ctx) {
+            return FieldCodec<M>::Write(static_cast<const T&>(c).*member, ctx);
+        };
+        type_.ownFields.push_back(std::move(f));
+        return *this;
+    }
+
+    TypeBuilder& Operation(std::string name, void (T::*op)()) {
+        OperationInfo o;
+        o.name = std::move(name);
+        o.invoke = [op](Component& c, const Json&, ReadContext&) { (static_cast<T&>(c).*op)(); };
+        type_.ownOperations.push_back(std::move(o));
+        return *this;
+    }
+
+    template <class A>
+    TypeBuilder& Operation(std::string name, void (T::*op)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        OperationInfo o;
+        o.name = std::move(name);
+        o.takesArgument = true;
+        o.argumentLabel = FieldCodec<Arg>::Label();
+        o.invoke = [op, n = o.name](Component& c, const Json& value, ReadContext& ctx) {
+            Arg arg{};
+            if (!FieldCodec<Arg>::Read(value, arg, ctx)) {
+                throw FieldError("operation '" + n + "' expects " + FieldCodec<Arg>::Label());
+            }
+            (static_cast<T&>(c).*op)(arg);
+        };
+        type_.ownOperations.push_back(std::move(o));
+        return *this;
+    }
+
+    // A field the injector fills with the service bound to S (S* or Ref<S> members).
+    template <class S>
+    TypeBuilder& Inject(std::string field, S* T::*member, bool optional = false) {
+        InjectionInfo i{std::move(field), typeid(S), TypeName<S>(), optional,
+                        [member](Component& c, void* s) { static_cast<T&>(c).*member = static_cast<S*>(s); }};
+        type_.ownInjections.push_back(std::move(i));
+        return *this;
+    }
+    template <class S>
+    TypeBuilder& InjectOptional(std::string field, S* T::*member) { return Inject(std::move(field), member, true); }
+
+private:
+    ComponentType& type_;
+};
+
+template <class T>
+bool ComponentRegistry::Register(std::string name, void (*describe)(TypeBuilder<T>&)) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto type = std::make_unique<ComponentType>();
+    type->name = std::move(name);
+    type->type = typeid(T);
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        type->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    }
+    type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    TypeBuilder<T> builder(*type);
+    describe(builder);
+    types_.push_back(std::move(type));
+    finalized_ = false;
+    return true;
+}
+
+}  // namespace Engine
+
+// Registers a component type; the block that follows describes it through `type`.
+#define INKSTORY_COMPONENT(Type, Name)                                                           \
+    static void INKSTORY_CONCAT(InkstoryDescribe_, __LINE__)(::Engine::TypeBuilder<Type> & type); \
+    [[maybe_unused]] static const bool INKSTORY_CONCAT(inkstoryRegistered_, __LINE__) =         \
+        ::Engine::ComponentRegistry::Instance().Register<Type>(                                  \
+            Name, &INKSTORY_CONCAT(InkstoryDescribe_, __LINE__));                                \
+    static void INKSTORY_CONCAT(InkstoryDescribe_, __LINE__)([[maybe_unused]] ::Engine::TypeBuilder<Type> & type)
