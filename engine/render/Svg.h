@@ -1,0 +1,50 @@
+#pragma once
+// SVG art rendered into pictures. A parsed document is kept so that art can be rendered again
+// at another size (a sprite on a larger screen) without parsing it twice. Broken or missing
+// documents log one line naming the source; the *OrPlaceholder forms give a visible stand-in.
+// The document is read alone: references to other files or URLs are not followed.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Picture.h"
+
+namespace Engine {
+
+struct SvgArtData;
+
+class SvgArt {
+public:
+    SvgArt();
+    ~SvgArt();
+    SvgArt(SvgArt&&) noexcept;
+    SvgArt& operator=(SvgArt&&) noexcept;
+
+    // An invalid SvgArt (IsValid() false) when the bytes are not a readable SVG document.
+    static SvgArt Parse(std::span<const uint8_t> bytes, std::string_view sourceName = "SVG art");
+    static SvgArt LoadFile(const std::string& path);
+
+    bool IsValid() const { return data_ != nullptr; }
+    const std::string& SourceName() const;
+    // The document's own size in pixels (96 per inch); 0 by 0 when it states none.
+    float IntrinsicWidth() const;
+    float IntrinsicHeight() const;
+
+    // The document fitted into a width x height rgba32 picture as its viewBox and
+    // preserveAspectRatio ask (centred, aspect kept, by default). Empty on failure.
+    Picture Render(int width, int height) const;
+    Picture RenderOrPlaceholder(int width, int height) const;
+
+private:
+    std::unique_ptr<SvgArtData> data_;
+};
+
+// One-shot forms of Parse + Render.
+Picture RenderSvg(std::span<const uint8_t> bytes, int width, int height,
+                  std::string_view sourceName = "SVG art");
+Picture RenderSvgOrPlaceholder(std::span<const uint8_t> bytes, int width, int height,
+                               std::string_view sourceName = "SVG art");
+
+}  // namespace Engine
