@@ -12,14 +12,6 @@ namespace Engine {
 
 namespace {
 
-Rgba8 ToBytes(Color c) {
-    return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
-}
-
-Color FromBytes(Rgba8 c) {
-    return Color::FromBytes(c.r, c.g, c.b, c.a);
-}
-
 // Paints `source` scaled over all of `target`; both must share a storage format.
 void PaintScaled(const PictureData& source, const PictureData& target, SampleFilter filter) {
     cairo_surface_flush(source.surface);
@@ -88,7 +80,7 @@ Picture::Picture(std::unique_ptr<PictureData> data) : data_(std::move(data)) {}
 
 Picture Picture::Create(int width, int height, PictureFormat format, Color fill) {
     Picture picture = PictureAccess::Allocate(width, height, format, "Picture::Create");
-    if (picture && fill != Colors::clear) picture.Fill(fill);
+    if (picture && fill != Color::Clear()) picture.Fill(fill);
     return picture;
 }
 
@@ -115,7 +107,7 @@ PictureFormat Picture::Format() const {
 }
 
 Color Picture::GetPixel(int x, int y) const {
-    if (!data_) return Colors::clear;
+    if (!data_) return Color::Clear();
     cairo_surface_flush(data_->surface);
     x = std::clamp(x, 0, data_->Width() - 1);
     y = std::clamp(y, 0, data_->Height() - 1);

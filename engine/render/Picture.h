@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/Math.h"
 
 namespace Engine {
 
@@ -55,7 +55,7 @@ public:
     // A picture cleared to `fill`. A size outside 1..MAX_PICTURE_SIDE per side or above
     // MAX_PICTURE_PIXELS logs an error and gives an empty picture.
     static Picture Create(int width, int height, PictureFormat format = PictureFormat::rgba32,
-                          Color fill = Colors::clear);
+                          Color fill = Color::Clear());
 
     // The visible stand-in for art that failed to load: a magenta and black checker.
     static Picture Placeholder(int width = 64, int height = 64);

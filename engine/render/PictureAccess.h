@@ -3,6 +3,7 @@
 // every part of the module shares. Never include this from game code.
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,21 @@ struct Rgba8 {
 };
 
 cairo_format_t CairoFormat(PictureFormat format);
+
+// A float channel as a byte: clamped to 0..1 (NaN reads as 0), rounded to nearest.
+inline uint8_t ChannelToByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::lround(value * 255.0f));
+}
+
+inline Rgba8 ToBytes(Color c) {
+    return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
+}
+
+inline Color FromBytes(Rgba8 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 // x * a / 255, rounded to nearest, exact for all byte inputs.
 inline uint8_t MulDiv255(unsigned x, unsigned a) {

@@ -11,7 +11,7 @@
 namespace Engine {
 namespace {
 
-using RenderTesting::ExpectColorNear;
+using namespace RenderTesting;
 
 // Silences the console while a test provokes errors; the capture still sees every line.
 struct QuietLog {
@@ -59,17 +59,18 @@ TEST(ImageCodecTest, DecodesPngFilesWrittenByLibpng) {
                                  0, 0, 255, 255, 255, 255, 255, 0}};
     const Picture p = DecodeImage(RenderTesting::EncodeWithLibpng(raw));
     ASSERT_FALSE(p.IsEmpty());
-    EXPECT_EQ(p.GetPixel(0, 1), Colors::red);
+    EXPECT_EQ(p.GetPixel(0, 1), RED);
     ExpectColorNear(p.GetPixel(1, 1), {0, 1, 0, 128 / 255.0f}, 1.0f / 255);
-    EXPECT_EQ(p.GetPixel(0, 0), Colors::blue);
-    EXPECT_EQ(p.GetPixel(1, 0), Colors::clear);
+    EXPECT_EQ(p.GetPixel(0, 0), BLUE);
+    EXPECT_EQ(p.GetPixel(1, 0), CLEAR);
 
     // Grey with alpha.
     RenderTesting::RawImage grey{2, 1, {10, 255, 200, 255}};
     const Picture g = DecodeImage(RenderTesting::EncodeWithLibpng(grey, 2));
     ASSERT_FALSE(g.IsEmpty());
-    ExpectColorNear(g.GetPixel(0, 0), Color::FromBytes(10, 10, 10), 1.0f / 255);
-    ExpectColorNear(g.GetPixel(1, 0), Color::FromBytes(200, 200, 200), 1.0f / 255);
+    ExpectColorNear(g.GetPixel(0, 0), Color{10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1}, 1.0f / 255);
+    ExpectColorNear(g.GetPixel(1, 0), Color{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1},
+                    1.0f / 255);
 }
 
 std::vector<uint8_t> TopRedBottomBlueJpeg(bool progressive = false) {
@@ -93,21 +94,22 @@ TEST(ImageCodecTest, DecodesJpegColourGreyAndCmyk) {
         ASSERT_FALSE(p.IsEmpty());
         EXPECT_EQ(p.Format(), PictureFormat::rgb24);
         ASSERT_EQ(p.Width(), 16);
-        ExpectColorNear(p.GetPixel(3, 13), Colors::red, lossy);
-        ExpectColorNear(p.GetPixel(3, 2), Colors::blue, lossy);
+        ExpectColorNear(p.GetPixel(3, 13), RED, lossy);
+        ExpectColorNear(p.GetPixel(3, 2), BLUE, lossy);
     }
 
     std::vector<uint8_t> grey(8 * 8, 100);
     const Picture g = DecodeImage(RenderTesting::EncodeWithLibjpeg(8, 8, 1, grey));
     ASSERT_FALSE(g.IsEmpty());
-    ExpectColorNear(g.GetPixel(4, 4), Color::FromBytes(100, 100, 100), 2.0f / 255);
+    ExpectColorNear(g.GetPixel(4, 4), Color{100 / 255.0f, 100 / 255.0f, 100 / 255.0f, 1},
+                    2.0f / 255);
 
     // Adobe CMYK is stored inverted: 255 means no ink. No cyan, full magenta and yellow: red.
     std::vector<uint8_t> cmyk;
     for (int i = 0; i < 8 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
     const Picture c = DecodeImage(RenderTesting::EncodeWithLibjpeg(8, 8, 4, cmyk));
     ASSERT_FALSE(c.IsEmpty());
-    ExpectColorNear(c.GetPixel(4, 4), Colors::red, lossy);
+    ExpectColorNear(c.GetPixel(4, 4), RED, lossy);
 }
 
 std::vector<uint8_t> JpegWithManyScans() {
@@ -173,10 +175,10 @@ TEST(ImageCodecTest, BrokenFilesFailWithALogLineAndNoPicture) {
         EXPECT_TRUE(log.capture.Contains(LogLevel::error, c.reason)) << log.capture.Dump();
 
         // Decoding into an existing picture leaves it as it was.
-        Picture existing = Picture::Create(3, 3, PictureFormat::rgba32, Colors::green);
+        Picture existing = Picture::Create(3, 3, PictureFormat::rgba32, GREEN);
         EXPECT_FALSE(existing.LoadImage(c.bytes, source));
         EXPECT_EQ(existing.Width(), 3);
-        EXPECT_EQ(existing.GetPixel(1, 1), Colors::green);
+        EXPECT_EQ(existing.GetPixel(1, 1), GREEN);
 
         const Picture shown = DecodeImageOrPlaceholder(c.bytes, source);
         EXPECT_EQ(shown.Width(), 64);

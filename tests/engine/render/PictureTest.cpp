@@ -10,7 +10,7 @@
 namespace Engine {
 namespace {
 
-using RenderTesting::ExpectColorNear;
+using namespace RenderTesting;
 
 TEST(PictureTest, CreateRefusesSizesOutsideTheBounds) {
     struct Case {
@@ -48,16 +48,16 @@ TEST(PictureTest, PixelsRoundTripThroughEachFormat) {
     const Case cases[] = {
         // Opaque colours survive exactly up to 8-bit quantisation.
         {PictureFormat::rgba32, {0.2f, 0.4f, 0.6f, 1}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 1}},
-        {PictureFormat::rgba32, Colors::cyan, Colors::cyan},
+        {PictureFormat::rgba32, CYAN, CYAN},
         // Premultiplied storage: half-transparent red keeps its straight colour.
         {PictureFormat::rgba32, {1, 0, 0, 0.5f}, {1, 0, 0, 128 / 255.f}},
         {PictureFormat::rgba32, {0.5f, 1, 0.25f, 0.75f}, {0.5f, 1, 0.25f, 0.75f}},
         // Nothing of a fully transparent colour survives.
-        {PictureFormat::rgba32, {0.3f, 0.7f, 0.9f, 0}, Colors::clear},
+        {PictureFormat::rgba32, {0.3f, 0.7f, 0.9f, 0}, CLEAR},
         {PictureFormat::rgb24, {0.2f, 0.4f, 0.6f, 0.1f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 1}},
         // One channel: red is kept, the rest reads as 1.
         {PictureFormat::r8, {0.6f, 0.1f, 0.1f, 0.2f}, {153 / 255.f, 1, 1, 1}},
-        {PictureFormat::r8, Colors::cyan, Colors::cyan},
+        {PictureFormat::r8, CYAN, CYAN},
         // Out-of-range channels clamp.
         {PictureFormat::rgba32, {2, -1, 0.5f, 1.5f}, {1, 0, 128 / 255.f, 1}},
     };
@@ -70,18 +70,18 @@ TEST(PictureTest, PixelsRoundTripThroughEachFormat) {
     }
     // The cyan background of a one-channel picture must compare equal, not just near.
     Picture mask = Picture::Create(4, 4, PictureFormat::r8);
-    mask.Fill(Colors::cyan);
-    EXPECT_EQ(mask.GetPixel(1, 1), Colors::cyan);
+    mask.Fill(CYAN);
+    EXPECT_EQ(mask.GetPixel(1, 1), CYAN);
 }
 
 TEST(PictureTest, RowZeroIsTheBottomRow) {
     Picture p = Picture::Create(2, 3);
-    p.SetPixel(0, 0, Colors::red);   // bottom-left
-    p.SetPixel(1, 2, Colors::blue);  // top-right
+    p.SetPixel(0, 0, RED);   // bottom-left
+    p.SetPixel(1, 2, BLUE);  // top-right
     const std::vector<Color> pixels = p.GetPixels();
     ASSERT_EQ(pixels.size(), 6u);
-    EXPECT_EQ(pixels[0], Colors::red);
-    EXPECT_EQ(pixels[5], Colors::blue);
+    EXPECT_EQ(pixels[0], RED);
+    EXPECT_EQ(pixels[5], BLUE);
     // In memory the top row comes first: the encoded file's first row holds the blue pixel.
     const RenderTesting::RawImage raw = RenderTesting::DecodeWithLibpng(EncodePng(p));
     ASSERT_EQ(raw.height, 3);
@@ -91,42 +91,42 @@ TEST(PictureTest, RowZeroIsTheBottomRow) {
 
 TEST(PictureTest, OutOfRangeReadsClampAndWritesAreIgnored) {
     Picture p = Picture::Create(2, 2);
-    p.SetPixel(0, 0, Colors::red);
-    p.SetPixel(1, 1, Colors::green);
-    p.SetPixel(-1, 0, Colors::blue);
-    p.SetPixel(2, 0, Colors::blue);
-    p.SetPixel(0, 2, Colors::blue);
-    EXPECT_EQ(p.GetPixel(-5, -5), Colors::red);
-    EXPECT_EQ(p.GetPixel(7, 9), Colors::green);
-    for (const Color& c : p.GetPixels()) EXPECT_NE(c, Colors::blue);
-    EXPECT_EQ(Picture().GetPixel(0, 0), Colors::clear);
+    p.SetPixel(0, 0, RED);
+    p.SetPixel(1, 1, GREEN);
+    p.SetPixel(-1, 0, BLUE);
+    p.SetPixel(2, 0, BLUE);
+    p.SetPixel(0, 2, BLUE);
+    EXPECT_EQ(p.GetPixel(-5, -5), RED);
+    EXPECT_EQ(p.GetPixel(7, 9), GREEN);
+    for (const Color& c : p.GetPixels()) EXPECT_NE(c, BLUE);
+    EXPECT_EQ(Picture().GetPixel(0, 0), CLEAR);
 }
 
 TEST(PictureTest, SetPixelsNeedsExactlyOneColourPerPixel) {
-    Picture p = Picture::Create(2, 2, PictureFormat::rgba32, Colors::white);
+    Picture p = Picture::Create(2, 2, PictureFormat::rgba32, WHITE);
     {
         LogCapture log;
         Log::SetConsoleEnabled(false);
-        const std::vector<Color> tooFew(3, Colors::black);
+        const std::vector<Color> tooFew(3, BLACK);
         p.SetPixels(tooFew);
         Log::SetConsoleEnabled(true);
         EXPECT_TRUE(log.Contains(LogLevel::error, "got 3 colours for a 2x2 picture")) << log.Dump();
     }
-    EXPECT_EQ(p.GetPixel(0, 0), Colors::white);
-    const std::vector<Color> four = {Colors::red, Colors::green, Colors::blue, Colors::black};
+    EXPECT_EQ(p.GetPixel(0, 0), WHITE);
+    const std::vector<Color> four = {RED, GREEN, BLUE, BLACK};
     p.SetPixels(four);
-    EXPECT_EQ(p.GetPixel(1, 0), Colors::green);
-    EXPECT_EQ(p.GetPixel(0, 1), Colors::blue);
+    EXPECT_EQ(p.GetPixel(1, 0), GREEN);
+    EXPECT_EQ(p.GetPixel(0, 1), BLUE);
     EXPECT_EQ(p.GetPixels(), four);
 }
 
 TEST(PictureTest, FillAndCloneAreIndependentCopies) {
     for (PictureFormat format : {PictureFormat::rgba32, PictureFormat::rgb24, PictureFormat::r8}) {
         SCOPED_TRACE(static_cast<int>(format));
-        Picture p = Picture::Create(5, 3, format, Colors::red);
+        Picture p = Picture::Create(5, 3, format, RED);
         for (const Color& c : p.GetPixels()) EXPECT_EQ(c.r, 1.0f);
         Picture copy = p.Clone();
-        copy.SetPixel(4, 2, Colors::black);
+        copy.SetPixel(4, 2, BLACK);
         EXPECT_EQ(p.GetPixel(4, 2).r, 1.0f);
         EXPECT_EQ(copy.GetPixel(4, 2).r, 0.0f);
         EXPECT_EQ(copy.Format(), format);
@@ -136,14 +136,14 @@ TEST(PictureTest, FillAndCloneAreIndependentCopies) {
 TEST(PictureTest, ConvertedFollowsThePixelConversions) {
     Picture p = Picture::Create(2, 1);
     p.SetPixel(0, 0, {0.4f, 0.2f, 1, 0.5f});
-    p.SetPixel(1, 0, Colors::cyan);
+    p.SetPixel(1, 0, CYAN);
     const Picture rgb = p.Converted(PictureFormat::rgb24);
     ExpectColorNear(rgb.GetPixel(0, 0), {0.4f, 0.2f, 1, 1}, 2.0f / 255);
     const Picture mask = p.Converted(PictureFormat::r8);
     ExpectColorNear(mask.GetPixel(0, 0), {0.4f, 1, 1, 1}, 2.0f / 255);
-    EXPECT_EQ(mask.GetPixel(1, 0), Colors::cyan);
+    EXPECT_EQ(mask.GetPixel(1, 0), CYAN);
     const Picture back = mask.Converted(PictureFormat::rgba32);
-    EXPECT_EQ(back.GetPixel(1, 0), Colors::cyan);
+    EXPECT_EQ(back.GetPixel(1, 0), CYAN);
 }
 
 TEST(PictureTest, CopyRectClipsToBothPictures) {
@@ -168,16 +168,16 @@ TEST(PictureTest, CopyRectClipsToBothPictures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Picture dest = Picture::Create(3, 3, PictureFormat::rgba32, Colors::blue);
+        Picture dest = Picture::Create(3, 3, PictureFormat::rgba32, BLUE);
         dest.CopyRect(source, c.rect, c.destX, c.destY);
         EXPECT_EQ(dest.GetPixel(c.dx, c.dy), source.GetPixel(c.sx, c.sy));
-        EXPECT_EQ(dest.GetPixel(c.untouchedX, c.untouchedY), Colors::blue);
+        EXPECT_EQ(dest.GetPixel(c.untouchedX, c.untouchedY), BLUE);
     }
     // Entirely outside: nothing changes.
-    Picture dest = Picture::Create(3, 3, PictureFormat::rgba32, Colors::blue);
+    Picture dest = Picture::Create(3, 3, PictureFormat::rgba32, BLUE);
     dest.CopyRect(source, {0, 0, 2, 2}, 5, 5);
     dest.CopyRect(source, {6, 6, 2, 2}, 0, 0);
-    for (const Color& c : dest.GetPixels()) EXPECT_EQ(c, Colors::blue);
+    for (const Color& c : dest.GetPixels()) EXPECT_EQ(c, BLUE);
 }
 
 TEST(PictureTest, CopyRectWithinOnePictureReadsBeforeWriting) {
@@ -190,19 +190,19 @@ TEST(PictureTest, CopyRectWithinOnePictureReadsBeforeWriting) {
 }
 
 TEST(PictureTest, CopyRectConvertsIntoAOneChannelPicture) {
-    Picture canvas = Picture::Create(4, 4, PictureFormat::rgb24, Colors::cyan);
-    canvas.SetPixel(1, 1, Colors::white);
+    Picture canvas = Picture::Create(4, 4, PictureFormat::rgb24, CYAN);
+    canvas.SetPixel(1, 1, WHITE);
     Picture mask = Picture::Create(2, 2, PictureFormat::r8);
     mask.CopyRect(canvas, {0, 0, 2, 2}, 0, 0);
-    EXPECT_EQ(mask.GetPixel(0, 0), Colors::cyan);
-    EXPECT_EQ(mask.GetPixel(1, 1), Colors::white);
+    EXPECT_EQ(mask.GetPixel(0, 0), CYAN);
+    EXPECT_EQ(mask.GetPixel(1, 1), WHITE);
 }
 
 // Scaling samples at pixel centres with the edges clamped, the way a GPU copy does.
 TEST(PictureTest, BilinearScalingInterpolatesBetweenPixelCentres) {
     Picture p = Picture::Create(2, 1);
-    p.SetPixel(0, 0, Colors::black);
-    p.SetPixel(1, 0, Colors::white);
+    p.SetPixel(0, 0, BLACK);
+    p.SetPixel(1, 0, WHITE);
     const Picture up = p.Scaled(4, 1, SampleFilter::bilinear);
     ASSERT_EQ(up.Width(), 4);
     // Destination centres map to source x = 0.25, 0.75, 1.25, 1.75 (centres at 0.5 and 1.5).
@@ -223,8 +223,8 @@ TEST(PictureTest, BilinearScalingInterpolatesBetweenPixelCentres) {
 TEST(PictureTest, BilinearScalingKeepsTheColourOfTransparentEdges) {
     // Interpolating straight colours would darken red towards the transparent black pixel.
     Picture p = Picture::Create(2, 1);
-    p.SetPixel(0, 0, Colors::red);
-    p.SetPixel(1, 0, Colors::clear);
+    p.SetPixel(0, 0, RED);
+    p.SetPixel(1, 0, CLEAR);
     const Picture up = p.Scaled(4, 1, SampleFilter::bilinear);
     ExpectColorNear(up.GetPixel(1, 0), {1, 0, 0, 0.75f}, 2.0f / 255);
     ExpectColorNear(up.GetPixel(2, 0), {1, 0, 0, 0.25f}, 4.0f / 255);
@@ -232,37 +232,37 @@ TEST(PictureTest, BilinearScalingKeepsTheColourOfTransparentEdges) {
 
 TEST(PictureTest, NearestScalingRepeatsAndPicksPixels) {
     Picture p = Picture::Create(2, 2);
-    p.SetPixel(0, 0, Colors::red);
-    p.SetPixel(1, 0, Colors::green);
-    p.SetPixel(0, 1, Colors::blue);
-    p.SetPixel(1, 1, Colors::white);
+    p.SetPixel(0, 0, RED);
+    p.SetPixel(1, 0, GREEN);
+    p.SetPixel(0, 1, BLUE);
+    p.SetPixel(1, 1, WHITE);
     const Picture up = p.Scaled(4, 6, SampleFilter::nearest);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(up.GetPixel(x, y), p.GetPixel(x / 2, y / 3));
     // 3 -> 2 picks the pixels under the destination centres: source x 0.75 and 2.25.
     Picture three = Picture::Create(3, 1);
-    three.SetPixel(0, 0, Colors::red);
-    three.SetPixel(1, 0, Colors::green);
-    three.SetPixel(2, 0, Colors::blue);
+    three.SetPixel(0, 0, RED);
+    three.SetPixel(1, 0, GREEN);
+    three.SetPixel(2, 0, BLUE);
     const Picture two = three.Scaled(2, 1, SampleFilter::nearest);
-    EXPECT_EQ(two.GetPixel(0, 0), Colors::red);
-    EXPECT_EQ(two.GetPixel(1, 0), Colors::blue);
+    EXPECT_EQ(two.GetPixel(0, 0), RED);
+    EXPECT_EQ(two.GetPixel(1, 0), BLUE);
 }
 
 TEST(PictureTest, CopyScaledFillsTheDestinationAcrossFormats) {
-    Picture canvas = Picture::Create(8, 8, PictureFormat::rgb24, Colors::cyan);
+    Picture canvas = Picture::Create(8, 8, PictureFormat::rgb24, CYAN);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) canvas.SetPixel(x, y, Colors::white);  // bottom-left quarter
+        for (int x = 0; x < 4; ++x) canvas.SetPixel(x, y, WHITE);  // bottom-left quarter
     Picture small = Picture::Create(2, 2, PictureFormat::r8);
     Picture::CopyScaled(canvas, small, SampleFilter::bilinear);
     EXPECT_EQ(small.Width(), 2);
-    EXPECT_EQ(small.GetPixel(0, 0), Colors::white);
-    EXPECT_EQ(small.GetPixel(1, 0), Colors::cyan);
-    EXPECT_EQ(small.GetPixel(1, 1), Colors::cyan);
+    EXPECT_EQ(small.GetPixel(0, 0), WHITE);
+    EXPECT_EQ(small.GetPixel(1, 0), CYAN);
+    EXPECT_EQ(small.GetPixel(1, 1), CYAN);
     Picture one = Picture::Create(16, 16, PictureFormat::r8);
     Picture::CopyScaled(small, one, SampleFilter::nearest);
-    EXPECT_EQ(one.GetPixel(3, 3), Colors::white);
-    EXPECT_EQ(one.GetPixel(12, 3), Colors::cyan);
+    EXPECT_EQ(one.GetPixel(3, 3), WHITE);
+    EXPECT_EQ(one.GetPixel(12, 3), CYAN);
 
     LogCapture log;
     Log::SetConsoleEnabled(false);
@@ -279,8 +279,8 @@ TEST(PictureTest, PlaceholderIsAVisibleChecker) {
     const Color first = p.GetPixel(0, 0);
     const Color next = p.GetPixel(8, 0);
     EXPECT_NE(first, next);
-    EXPECT_TRUE(first == Colors::magenta || first == Colors::black);
-    EXPECT_TRUE(next == Colors::magenta || next == Colors::black);
+    EXPECT_TRUE(first == MAGENTA || first == BLACK);
+    EXPECT_TRUE(next == MAGENTA || next == BLACK);
     EXPECT_EQ(p.GetPixel(0, 8), next);
     EXPECT_EQ(p.GetPixel(8, 8), first);
 }

@@ -6,10 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/Math.h"
 #include "engine/render/Picture.h"
 
 namespace Engine::RenderTesting {
+
+inline constexpr Color CLEAR{0, 0, 0, 0};
+inline constexpr Color BLACK{0, 0, 0, 1};
+inline constexpr Color WHITE{1, 1, 1, 1};
+inline constexpr Color RED{1, 0, 0, 1};
+inline constexpr Color GREEN{0, 1, 0, 1};
+inline constexpr Color BLUE{0, 0, 1, 1};
+inline constexpr Color CYAN{0, 1, 1, 1};
+inline constexpr Color MAGENTA{1, 0, 1, 1};
 
 void ExpectColorNear(const Color& actual, const Color& expected, float tolerance);
 

@@ -9,7 +9,7 @@
 namespace Engine {
 namespace {
 
-using RenderTesting::ExpectColorNear;
+using namespace RenderTesting;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -25,16 +25,16 @@ TEST(SvgTest, RendersArtAtTheRequestedSize) {
     ASSERT_FALSE(p.IsEmpty());
     EXPECT_EQ(p.Width(), 20);
     EXPECT_EQ(p.Format(), PictureFormat::rgba32);
-    ExpectColorNear(p.GetPixel(2, 10), Colors::red, 1.0f / 255);
+    ExpectColorNear(p.GetPixel(2, 10), RED, 1.0f / 255);
     ExpectColorNear(p.GetPixel(17, 3), {0, 0, 1, 0.5f}, 2.0f / 255);
 }
 
 TEST(SvgTest, KeepsTheAspectRatioCentred) {
     const Picture p = RenderSvg(Bytes(HALVES), 40, 20, "halves.svg");
     ASSERT_FALSE(p.IsEmpty());
-    EXPECT_EQ(p.GetPixel(3, 10), Colors::clear);
-    EXPECT_EQ(p.GetPixel(36, 10), Colors::clear);
-    ExpectColorNear(p.GetPixel(12, 10), Colors::red, 1.0f / 255);
+    EXPECT_EQ(p.GetPixel(3, 10), CLEAR);
+    EXPECT_EQ(p.GetPixel(36, 10), CLEAR);
+    ExpectColorNear(p.GetPixel(12, 10), RED, 1.0f / 255);
     ExpectColorNear(p.GetPixel(27, 10), {0, 0, 1, 0.5f}, 2.0f / 255);
 }
 
@@ -50,7 +50,7 @@ TEST(SvgTest, ParsedArtRendersAgainAndKnowsItsSize) {
         const Picture p = art.Render(30 * scale, 15 * scale);
         ASSERT_FALSE(p.IsEmpty());
         EXPECT_GT(p.GetPixel(7 * scale, 7 * scale).a, 0.9f);
-        EXPECT_EQ(p.GetPixel(25 * scale, 7 * scale), Colors::clear);
+        EXPECT_EQ(p.GetPixel(25 * scale, 7 * scale), CLEAR);
     }
 }
 
