@@ -110,17 +110,17 @@ struct Quat {
 
     // Euler angles in [0, 360) that Euler() turns back into this rotation.
     Vec3 EulerAngles() const {
-        // Rotation matrix entries of the normalised quaternion (ZXY order: R = Ry * Rx * Rz).
+        // Entries of R = Ry * Rx * Rz, where R12 = -sin(x), R02/R22 give y and R10/R11 give z.
         Quat q = Normalized();
-        float m21 = 2 * (q.y * q.z + q.w * q.x);  // sin(x)
+        float m12 = 2 * (q.y * q.z - q.w * q.x);
         float ex, ey, ez;
-        if (std::fabs(m21) < 0.99999f) {
-            ex = std::asin(Mathf::Clamp(m21, -1, 1));
-            ey = std::atan2(-2 * (q.x * q.z - q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y));
-            ez = std::atan2(-2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z));
+        if (std::fabs(m12) < 0.99999f) {
+            ex = std::asin(-m12);
+            ey = std::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y));
+            ez = std::atan2(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z));
         } else {  // gimbal lock: fold Z into Y
-            ex = m21 > 0 ? PI / 2 : -PI / 2;
-            ey = std::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.y * q.y + q.z * q.z));
+            ex = m12 < 0 ? PI / 2 : -PI / 2;
+            ey = std::atan2(-2 * (q.x * q.z - q.w * q.y), 1 - 2 * (q.y * q.y + q.z * q.z));
             ez = 0;
         }
         auto wrap = [](float rad) {

@@ -73,11 +73,11 @@ public:
         if (!world) return nullptr;
         auto found = world->FindObjectsOfType<T>(true);
         if (found.size() > 1) {
-            Log::Error("[Korvane]There is more than one " + TypeName<T>() + " in the scene.");
+            Log::Error("[Korvane]There is more than one " + ::Engine::TypeName<T>() + " in the scene.");
         }
         T* instance = found.empty() ? nullptr : found.front();
         if (!instance) {
-            GameObject* g = GameObject::Create(TypeName<T>());
+            GameObject* g = GameObject::Create(::Engine::TypeName<T>());
             instance = g->AddComponent<T>();
         }
         registered = instance;
