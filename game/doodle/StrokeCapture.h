@@ -50,9 +50,12 @@ struct StrokeBounds {
     bool HasDrawing() const { return !(minVector == Point2{}) && !(maxVector == Point2{}); }
 };
 
-// The canvas camera: an orthographic view whose target is the canvas picture.
+// The canvas camera: an orthographic view whose target is the canvas picture. The defaults are
+// the game's scene: 8 pixels per canvas unit, 32 per world unit, and a square picture wider
+// than a phone's drawing surface, so that the crop square (which hangs right and down from the
+// drawing's top-left corner) seldom leaves the picture.
 struct CanvasView {
-    int pictureWidth = 432;
+    int pictureWidth = 768;
     int pictureHeight = 768;
     float orthoHalfHeight = 48.0f;  // canvas units (mainCameraOrthoSize / brushSize)
     Point2 cameraPosition;          // world position of the canvas camera

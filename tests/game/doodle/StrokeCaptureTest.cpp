@@ -55,18 +55,18 @@ TEST(StrokeBounds, GrowsOverSamplesAndTreatsTheOriginAsUnset) {
 }
 
 TEST(GenerateRect, AnchorsASquareAtTheTopLeftWithMargin) {
-    const CanvasView view;  // 432 x 768, 8 pixels per canvas unit, camera at the origin
-    // A tap at world (1, 2) projects to screen (216 + 32, 384 + 64).
+    const CanvasView view;  // 768 x 768, 8 pixels per canvas unit, camera at the origin
+    // A tap at world (1, 2) projects to screen (384 + 32, 384 + 64).
     const CaptureRect tap = GenerateRect(view, {1, 2}, {1, 2});
     EXPECT_FLOAT_EQ(tap.width, 20);
     EXPECT_FLOAT_EQ(tap.height, 20);
-    EXPECT_FLOAT_EQ(tap.x, 248 - 10);
+    EXPECT_FLOAT_EQ(tap.x, 416 - 10);
     EXPECT_FLOAT_EQ(tap.y, 768 - 448 - 10);
 
     // Wider than tall: the side follows the width and the square hangs from the top edge.
     const CaptureRect wide = GenerateRect(view, {-2, 0.5f}, {3, 1.5f});
     EXPECT_FLOAT_EQ(wide.width, 5 * 32 + 20);
-    EXPECT_FLOAT_EQ(wide.x, 216 - 64 - 10);
+    EXPECT_FLOAT_EQ(wide.x, 384 - 64 - 10);
     EXPECT_FLOAT_EQ(wide.y, 768 - (384 + 48) - 10);
 }
 
