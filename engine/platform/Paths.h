@@ -1,0 +1,34 @@
+#pragma once
+// The two folders the game reads and writes: the persistent data folder (saves, preferences,
+// downloads; survives restarts and updates) and the packaged read-only assets folder (content
+// shipped with the build). Both are process-wide and main-thread only; the host sets them from
+// its command line before anything reads them.
+#include <filesystem>
+
+namespace Engine {
+
+class Paths {
+public:
+    // The persistent data folder, created (with its parents) on the first call after it was set.
+    // Default: $XDG_DATA_HOME/inkstory, else ~/.local/share/inkstory. A folder that cannot be
+    // created is logged once and still returned, so later file operations report their own error.
+    static std::filesystem::path PersistentDataFolder();
+    // A relative folder is taken from the current directory now. An empty path restores the
+    // default.
+    static void SetPersistentDataFolder(const std::filesystem::path& folder);
+
+    // The packaged assets folder. Default: the nearest folder named "content" in the
+    // executable's folder or one of its ancestors (a build tree inside the repository finds the
+    // repository's), else in the current folder or one of its ancestors, else "content" in the
+    // current folder. Never created or written.
+    static std::filesystem::path AssetsFolder();
+    // A relative folder is taken from the current directory now. An empty path restores the
+    // default.
+    static void SetAssetsFolder(const std::filesystem::path& folder);
+
+    // The default lookups, without touching the stored folders (for tests and diagnostics).
+    static std::filesystem::path DefaultPersistentDataFolder();
+    static std::filesystem::path DefaultAssetsFolder();
+};
+
+}  // namespace Engine
