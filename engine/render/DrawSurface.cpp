@@ -1,0 +1,319 @@
+#include "engine/render/DrawSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/PictureAccess.h"
+#include "engine/render/TextInternal.h"
+
+namespace Engine {
+
+struct DrawSurfaceData {
+    cairo_t* cr = nullptr;
+    int width = 0, height = 0;
+    // True while the transform squashes the plane to a line or a point (a sprite scaled to 0):
+    // cairo would enter a permanent error state, so nothing is drawn until the state changes.
+    bool collapsed = false;
+    // One entry per PushState: the collapsed flag to restore.
+    std::vector<bool> savedStates;
+    // One entry per open group: the number of saved states when it began.
+    std::vector<size_t> groupMarks;
+
+    ~DrawSurfaceData() { cairo_destroy(cr); }
+
+    void Restore() {
+        cairo_restore(cr);
+        collapsed = savedStates.back();
+        savedStates.pop_back();
+    }
+};
+
+namespace {
+
+cairo_matrix_t ToCairo(const Affine2D& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
+    return c;
+}
+
+// Cairo refuses (for good) a transform that cannot be inverted or holds a NaN.
+bool IsUsable(const cairo_matrix_t& m) {
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    return std::isfinite(det) && det != 0.0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+void SetColor(cairo_t* cr, Color c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void BuildPath(cairo_t* cr, const DrawPath& path) {
+    cairo_new_path(cr);
+    for (const DrawPath::Segment& s : path.Segments()) {
+        const Vec2* p = s.points;
+        switch (s.kind) {
+            case DrawPath::Kind::moveTo:
+                cairo_move_to(cr, p[0].x, p[0].y);
+                break;
+            case DrawPath::Kind::lineTo:
+                cairo_line_to(cr, p[0].x, p[0].y);
+                break;
+            case DrawPath::Kind::cubicTo:
+                cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+                break;
+            case DrawPath::Kind::arc:
+                if (s.endDegrees >= s.startDegrees)
+                    cairo_arc(cr, p[0].x, p[0].y, s.radius, s.startDegrees * DEG2RAD,
+                              s.endDegrees * DEG2RAD);
+                else
+                    cairo_arc_negative(cr, p[0].x, p[0].y, s.radius, s.startDegrees * DEG2RAD,
+                                       s.endDegrees * DEG2RAD);
+                break;
+            case DrawPath::Kind::close:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
+
+void ApplyStroke(cairo_t* cr, const StrokeStyle& style) {
+    cairo_set_line_width(cr, style.width);
+    cairo_set_line_cap(cr, style.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : style.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                          : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, style.join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : style.join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                            : CAIRO_LINE_JOIN_MITER);
+    SetColor(cr, style.color);
+}
+
+// A colour surface to draw `picture` from: its own, or a converted copy for one channel.
+cairo_surface_t* SourceSurface(const Picture& picture, Picture& converted) {
+    const PictureData* d = PictureAccess::Data(picture);
+    if (d->format != PictureFormat::r8) return d->surface;
+    converted = picture.Converted(PictureFormat::rgba32);
+    return converted ? PictureAccess::Data(converted)->surface : nullptr;
+}
+
+}  // namespace
+
+DrawSurface::DrawSurface(Picture& target) {
+    const PictureData* d = PictureAccess::Data(target);
+    if (!d) {
+        Log::Error("DrawSurface: the target picture is empty; nothing will be drawn");
+        return;
+    }
+    if (d->format == PictureFormat::r8) {
+        Log::Error(
+            "DrawSurface: cannot draw on a one-channel (r8) picture; draw on an rgba32 "
+            "or rgb24 picture and copy it over");
+        return;
+    }
+    auto data = std::make_unique<DrawSurfaceData>();
+    data->cr = cairo_create(d->surface);  // holds its own reference to the surface
+    data->width = d->Width();
+    data->height = d->Height();
+    data_ = std::move(data);
+}
+
+DrawSurface::~DrawSurface() {
+    if (!data_) return;
+    if (!data_->groupMarks.empty()) {
+        Log::Error("DrawSurface destroyed with " + std::to_string(data_->groupMarks.size()) +
+                   " group(s) still open: every BeginGroup needs an EndGroup; their drawing "
+                   "is lost");
+        while (!data_->groupMarks.empty()) {
+            while (data_->savedStates.size() > data_->groupMarks.back()) data_->Restore();
+            cairo_pattern_destroy(cairo_pop_group(data_->cr));
+            data_->groupMarks.pop_back();
+        }
+    }
+    cairo_surface_flush(cairo_get_target(data_->cr));
+}
+
+int DrawSurface::Width() const {
+    return data_ ? data_->width : 0;
+}
+int DrawSurface::Height() const {
+    return data_ ? data_->height : 0;
+}
+
+void DrawSurface::Clear(Color color) {
+    if (!data_) return;
+    cairo_t* cr = data_->cr;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    SetColor(cr, color);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void DrawSurface::PushState() {
+    if (!data_) return;
+    cairo_save(data_->cr);
+    data_->savedStates.push_back(data_->collapsed);
+}
+
+void DrawSurface::PopState() {
+    if (!data_ || data_->savedStates.empty()) return;
+    // A group's saved states end with the group.
+    if (!data_->groupMarks.empty() && data_->savedStates.size() == data_->groupMarks.back()) return;
+    data_->Restore();
+}
+
+void DrawSurface::SetTransform(const Affine2D& transform) {
+    if (!data_) return;
+    const cairo_matrix_t m = ToCairo(transform);
+    data_->collapsed = !IsUsable(m);
+    if (!data_->collapsed) cairo_set_matrix(data_->cr, &m);
+}
+
+void DrawSurface::Transform(const Affine2D& transform) {
+    if (!data_ || data_->collapsed) return;
+    const cairo_matrix_t m = ToCairo(transform);
+    cairo_matrix_t product;
+    cairo_get_matrix(data_->cr, &product);
+    cairo_matrix_multiply(&product, &m, &product);
+    data_->collapsed = !IsUsable(product);
+    if (!data_->collapsed) cairo_set_matrix(data_->cr, &product);
+}
+
+Affine2D DrawSurface::GetTransform() const {
+    if (!data_) return {};
+    cairo_matrix_t m;
+    cairo_get_matrix(data_->cr, &m);
+    return {static_cast<float>(m.xx), static_cast<float>(m.yx), static_cast<float>(m.xy),
+            static_cast<float>(m.yy), static_cast<float>(m.x0), static_cast<float>(m.y0)};
+}
+
+void DrawSurface::ClipRect(const DrawRect& rect) {
+    if (!data_) return;
+    cairo_t* cr = data_->cr;
+    cairo_new_path(cr);
+    if (data_->collapsed) {
+        // The rectangle has no area on the surface: clip everything away.
+        cairo_matrix_t current;
+        cairo_get_matrix(cr, &current);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 0, 0, 0, 0);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &current);
+        return;
+    }
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_clip(cr);
+}
+
+void DrawSurface::FillRect(const DrawRect& rect, Color color) {
+    if (!data_ || data_->collapsed) return;
+    cairo_new_path(data_->cr);
+    cairo_rectangle(data_->cr, rect.x, rect.y, rect.width, rect.height);
+    SetColor(data_->cr, color);
+    cairo_fill(data_->cr);
+}
+
+void DrawSurface::FillPath(const DrawPath& path, Color color, FillRule rule) {
+    if (!data_ || data_->collapsed) return;
+    cairo_t* cr = data_->cr;
+    BuildPath(cr, path);
+    cairo_set_fill_rule(
+        cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    SetColor(cr, color);
+    cairo_fill(cr);
+}
+
+void DrawSurface::StrokePath(const DrawPath& path, const StrokeStyle& style) {
+    if (!data_ || data_->collapsed || !(style.width > 0.0f) || !std::isfinite(style.width)) return;
+    BuildPath(data_->cr, path);
+    ApplyStroke(data_->cr, style);
+    cairo_stroke(data_->cr);
+}
+
+void DrawSurface::FillPolygon(std::span<const Vec2> points, Color color) {
+    if (!data_ || points.size() < 3) return;
+    DrawPath path;
+    path.AddPolyline(points, true);
+    FillPath(path, color);
+}
+
+void DrawSurface::StrokePolyline(std::span<const Vec2> points, const StrokeStyle& style,
+                                 bool closed) {
+    if (!data_ || points.empty()) return;
+    DrawPath path;
+    path.AddPolyline(points, closed);
+    // A single point still shows as a dot with round or square caps.
+    if (points.size() == 1) path.LineTo(points[0]);
+    StrokePath(path, style);
+}
+
+void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform, float opacity,
+                              SampleFilter filter) {
+    if (!data_ || data_->collapsed || !picture || !(opacity > 0.0f)) return;
+    const cairo_matrix_t m = ToCairo(transform);
+    if (!IsUsable(m)) return;
+    Picture converted;
+    cairo_surface_t* source = SourceSurface(picture, converted);
+    if (!source) return;
+    cairo_t* cr = data_->cr;
+    cairo_save(cr);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter == SampleFilter::nearest
+                                                       ? CAIRO_FILTER_NEAREST
+                                                       : CAIRO_FILTER_BILINEAR);
+    if (opacity >= 1.0f)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+}
+
+void DrawSurface::DrawPicture(const Picture& picture, const DrawRect& rect, float opacity,
+                              SampleFilter filter) {
+    if (!picture) return;
+    DrawPicture(picture,
+                Affine2D::Translation(rect.x, rect.y) *
+                    Affine2D::Scale(rect.width / picture.Width(), rect.height / picture.Height()),
+                opacity, filter);
+}
+
+void DrawSurface::DrawText(const TextLayout& layout, Vec2 boxOrigin) {
+    if (!data_ || data_->collapsed) return;
+    const TextLayoutData& text = *layout.data_;
+    cairo_t* cr = data_->cr;
+    cairo_new_path(cr);
+    cairo_move_to(cr, boxOrigin.x + text.offsetX, boxOrigin.y + text.offsetY);
+    SetColor(cr, text.style.color);
+    pango_cairo_show_layout(cr, text.layout);
+}
+
+void DrawSurface::DrawText(std::string_view utf8, const DrawRect& box, const TextStyle& style) {
+    if (!data_) return;
+    const TextLayout layout(utf8, style, box.width, box.height);
+    DrawText(layout, {box.x, box.y});
+}
+
+void DrawSurface::BeginGroup() {
+    if (!data_) return;
+    cairo_push_group(data_->cr);
+    data_->groupMarks.push_back(data_->savedStates.size());
+}
+
+void DrawSurface::EndGroup(float opacity) {
+    if (!data_) return;
+    if (data_->groupMarks.empty()) {
+        Log::Error("DrawSurface::EndGroup without a BeginGroup; ignored");
+        return;
+    }
+    // States pushed inside the group are popped with it, as cairo requires.
+    while (data_->savedStates.size() > data_->groupMarks.back()) data_->Restore();
+    data_->groupMarks.pop_back();
+    cairo_t* cr = data_->cr;
+    cairo_pop_group_to_source(cr);
+    if (opacity > 0.0f) cairo_paint_with_alpha(cr, std::min(opacity, 1.0f));
+    cairo_set_source_rgb(cr, 0, 0, 0);  // release the group's pixels now
+}
+
+}  // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+// A 2D drawing surface over a colour picture (rgba32 or rgb24): the one drawing path for
+// headless runs and the window. Coordinates are surface pixels, origin top-left, y down
+// (DrawTypes.h); a transform set with SetTransform applies to everything drawn after it.
+// Colours are straight alpha; drawing blends over what is there (source-over) and is
+// antialiased.
+//
+// The surface keeps the target's pixels alive by itself, so destroying or replacing the
+// Picture while a surface draws into it is safe (the drawing then goes nowhere visible).
+// Pixel reads on the target see everything drawn so far. Main thread only.
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "engine/render/DrawTypes.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Text.h"
+
+namespace Engine {
+
+struct DrawSurfaceData;
+
+class DrawSurface {
+public:
+    // A single-channel target cannot be drawn on: the surface logs an error and draws nothing.
+    explicit DrawSurface(Picture& target);
+    ~DrawSurface();
+    DrawSurface(const DrawSurface&) = delete;
+    DrawSurface& operator=(const DrawSurface&) = delete;
+
+    bool IsValid() const { return data_ != nullptr; }
+    int Width() const;
+    int Height() const;
+
+    // Replaces every pixel inside the clip with `color` (no blending, transform ignored).
+    void Clear(Color color = Color::Clear());
+
+    // Transform and clip are saved and restored in pairs; unbalanced pops are ignored.
+    void PushState();
+    void PopState();
+    void SetTransform(const Affine2D& transform);
+    // Applies `transform` before the current one (to coordinates given from now on).
+    void Transform(const Affine2D& transform);
+    Affine2D GetTransform() const;
+    // Narrows the clip to the rectangle (in current coordinates) until the state is popped.
+    void ClipRect(const DrawRect& rect);
+
+    void FillRect(const DrawRect& rect, Color color);
+    void FillPath(const DrawPath& path, Color color, FillRule rule = FillRule::nonZero);
+    void StrokePath(const DrawPath& path, const StrokeStyle& style);
+    void FillPolygon(std::span<const Vec2> points, Color color);
+    void StrokePolyline(std::span<const Vec2> points, const StrokeStyle& style,
+                        bool closed = false);
+
+    // Draws `picture` with its top-left pixel corner at (0, 0) and its size in pixels, mapped by
+    // `transform` (then by the surface transform). Pixels outside the picture stay untouched;
+    // edges are antialiased by the filter. A one-channel picture draws as its colour read-back.
+    void DrawPicture(const Picture& picture, const Affine2D& transform, float opacity = 1.0f,
+                     SampleFilter filter = SampleFilter::bilinear);
+    // Stretches the picture over `rect`.
+    void DrawPicture(const Picture& picture, const DrawRect& rect, float opacity = 1.0f,
+                     SampleFilter filter = SampleFilter::bilinear);
+
+    // Draws the layout with its box's top-left corner at `boxOrigin`.
+    void DrawText(const TextLayout& layout, Vec2 boxOrigin);
+    // Lays out and draws in one go; keep a TextLayout for text drawn every frame.
+    void DrawText(std::string_view utf8, const DrawRect& box, const TextStyle& style);
+
+    // Draws everything up to the matching EndGroup off to the side, then blends it with
+    // `opacity` as one layer: overlapping parts of a fading panel do not show through each other.
+    void BeginGroup();
+    void EndGroup(float opacity = 1.0f);
+
+private:
+    std::unique_ptr<DrawSurfaceData> data_;
+};
+
+}  // namespace Engine

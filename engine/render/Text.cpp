@@ -1,0 +1,227 @@
+#include "engine/render/Text.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/render/TextInternal.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr float MAX_FONT_SIZE = 2048.0f;
+
+// One context for every layout: unhinted outlines and unrounded glyph positions, so text keeps
+// its shape and width under any transform and at any size.
+PangoContext* SharedContext() {
+    static PangoContext* context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
+    }();
+    return context;
+}
+
+// Reports a text once per run, however often it is laid out; bounded so a stream of distinct
+// broken texts cannot grow memory without end.
+bool FirstReport(const std::string& key) {
+    static std::unordered_set<std::string> reported;
+    if (reported.size() >= 4096) return false;
+    return reported.insert(key).second;
+}
+
+std::string Excerpt(const std::string& text) {
+    if (text.size() <= 60) return text;
+    const char* end = g_utf8_find_prev_char(text.c_str(), text.c_str() + 60);
+    return std::string(text.c_str(), end ? end : text.c_str()) + "...";
+}
+
+// Valid UTF-8 without NUL bytes, which pango would stop at or refuse.
+std::string CleanText(std::string_view utf8, bool report) {
+    std::string text(utf8);
+    bool changed = false;
+    if (text.find('\0') != std::string::npos) {
+        std::erase(text, '\0');
+        changed = true;
+    }
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        text = valid;
+        g_free(valid);
+        changed = true;
+    }
+    if (changed && report && FirstReport("utf8:" + text))
+        Log::Warning("Text is not valid UTF-8; broken bytes are drawn as U+FFFD: \"" +
+                     Excerpt(text) + "\"");
+    return text;
+}
+
+void ApplyStyle(PangoLayout* layout, const TextStyle& style) {
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, style.fontFamily.c_str());
+    // NaN and nonsense sizes become the nearest sane one.
+    const float size = style.fontSize > 0.1f ? std::min(style.fontSize, MAX_FONT_SIZE) : 0.1f;
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (!style.language.empty())
+        pango_attr_list_insert(attributes, pango_attr_language_new(
+                                               pango_language_from_string(style.language.c_str())));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    // With automatic direction pango swaps left and right for right-to-left paragraphs, which
+    // makes LEFT mean "start".
+    pango_layout_set_auto_dir(layout, TRUE);
+    pango_layout_set_alignment(layout, style.alignment == TextAlignment::start ? PANGO_ALIGN_LEFT
+                                       : style.alignment == TextAlignment::center
+                                           ? PANGO_ALIGN_CENTER
+                                           : PANGO_ALIGN_RIGHT);
+    pango_layout_set_line_spacing(layout, std::max(style.lineSpacing, 0.0f));
+}
+
+bool FirstLineIsRightToLeft(PangoLayout* layout) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
+}  // namespace
+
+TextLayoutData::TextLayoutData() : layout(pango_layout_new(SharedContext())) {}
+TextLayoutData::~TextLayoutData() {
+    g_object_unref(layout);
+}
+
+void TextLayoutData::Relayout() {
+    ApplyStyle(layout, style);
+    const bool wrapping = style.wrap && boxWidth > 0;
+    pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const float width = static_cast<float>(logical.width) / PANGO_SCALE;
+    const float height = static_cast<float>(logical.height) / PANGO_SCALE;
+    offsetX = 0;
+    offsetY = 0;
+    // Pango aligns inside its wrap width (the extents then start at the aligned position);
+    // unwrapped text is placed in the box here.
+    if (!wrapping && boxWidth > 0) {
+        offsetX = -static_cast<float>(logical.x) / PANGO_SCALE;
+        const float room = boxWidth - width;
+        const bool rtl = FirstLineIsRightToLeft(layout);
+        switch (style.alignment) {
+            case TextAlignment::start:
+                offsetX += rtl ? room : 0;
+                break;
+            case TextAlignment::center:
+                offsetX += room / 2;
+                break;
+            case TextAlignment::end:
+                offsetX += rtl ? 0 : room;
+                break;
+        }
+    }
+    if (boxHeight > 0) {
+        const float room = boxHeight - height;
+        offsetY = style.verticalAlignment == TextVerticalAlignment::top      ? 0
+                  : style.verticalAlignment == TextVerticalAlignment::middle ? room / 2
+                                                                             : room;
+    }
+
+    missingGlyphs = pango_layout_get_unknown_glyphs_count(layout);
+    if (missingGlyphs > 0 && FirstReport("glyphs:" + style.fontFamily + "\n" + text))
+        Log::Warning("Text has " + std::to_string(missingGlyphs) +
+                     " character(s) that no installed font can draw (families \"" +
+                     style.fontFamily + "\"); they show as boxes: \"" + Excerpt(text) + "\"");
+}
+
+TextLayout::TextLayout() : data_(std::make_unique<TextLayoutData>()) {
+    data_->Relayout();
+}
+
+TextLayout::TextLayout(std::string_view utf8, const TextStyle& style, float boxWidth,
+                       float boxHeight)
+    : data_(std::make_unique<TextLayoutData>()) {
+    data_->text = CleanText(utf8, true);
+    data_->style = style;
+    data_->boxWidth = std::max(boxWidth, 0.0f);
+    data_->boxHeight = std::max(boxHeight, 0.0f);
+    data_->Relayout();
+}
+
+TextLayout::~TextLayout() = default;
+TextLayout::TextLayout(TextLayout&&) noexcept = default;
+TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
+
+void TextLayout::SetText(std::string_view utf8) {
+    std::string text = CleanText(utf8, true);
+    if (text == data_->text) return;
+    data_->text = std::move(text);
+    data_->Relayout();
+}
+
+void TextLayout::SetStyle(const TextStyle& style) {
+    data_->style = style;
+    data_->Relayout();
+}
+
+void TextLayout::SetBoxSize(float width, float height) {
+    data_->boxWidth = std::max(width, 0.0f);
+    data_->boxHeight = std::max(height, 0.0f);
+    data_->Relayout();
+}
+
+const std::string& TextLayout::Text() const {
+    return data_->text;
+}
+const TextStyle& TextLayout::Style() const {
+    return data_->style;
+}
+float TextLayout::BoxWidth() const {
+    return data_->boxWidth;
+}
+float TextLayout::BoxHeight() const {
+    return data_->boxHeight;
+}
+
+Vec2 TextLayout::Size() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(data_->layout, nullptr, &logical);
+    return {static_cast<float>(logical.width) / PANGO_SCALE,
+            static_cast<float>(logical.height) / PANGO_SCALE};
+}
+
+int TextLayout::LineCount() const {
+    return pango_layout_get_line_count(data_->layout);
+}
+bool TextLayout::IsRightToLeft() const {
+    return FirstLineIsRightToLeft(data_->layout);
+}
+int TextLayout::MissingGlyphCount() const {
+    return data_->missingGlyphs;
+}
+
+int CountMissingGlyphs(std::string_view utf8, const TextStyle& style) {
+    const std::string text = CleanText(utf8, false);
+    PangoLayout* layout = pango_layout_new(SharedContext());
+    ApplyStyle(layout, style);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    const int missing = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return missing;
+}
+
+}  // namespace Engine

@@ -1,0 +1,80 @@
+#pragma once
+// Text laid out with real shaping (joined Arabic letters, ligatures), bidirectional runs and
+// line breaking for every script (Japanese breaks between characters, English between words).
+// Fonts come from the installed set: a character missing from the first family is drawn with
+// the next family of the list, then with any installed font that has it.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+// Horizontal placement in the box, following each paragraph's reading direction: `start` is
+// the left edge for English and the right edge for Arabic.
+enum class TextAlignment { start, center, end };
+enum class TextVerticalAlignment { top, middle, bottom };
+
+inline constexpr const char* DEFAULT_FONT_FAMILIES =
+    "Noto Sans, Noto Sans Arabic, Noto Sans CJK JP, DejaVu Sans";
+
+struct TextStyle {
+    // A comma-separated family list, tried in order for each character.
+    std::string fontFamily = DEFAULT_FONT_FAMILIES;
+    float fontSize = 16.0f;  // pixels (em size) on the surface
+    bool bold = false;
+    bool italic = false;
+    Color color = Color::Black();
+    TextAlignment alignment = TextAlignment::start;
+    TextVerticalAlignment verticalAlignment = TextVerticalAlignment::top;
+    // Breaks lines to fit the box width; otherwise only newlines break lines.
+    bool wrap = true;
+    // Multiplies the font's natural line height; 0 keeps it.
+    float lineSpacing = 0.0f;
+    // BCP 47 language ("ja", "zh-CN", "ar"); picks regional glyph forms and line-break rules.
+    std::string language;
+};
+
+struct TextLayoutData;
+
+// A text shaped once and drawn many times (DrawSurface::DrawText). Changing the text, style or
+// box lays it out again. Invalid UTF-8 is replaced by U+FFFD with a warning.
+class TextLayout {
+public:
+    TextLayout();
+    TextLayout(std::string_view utf8, const TextStyle& style, float boxWidth = 0,
+               float boxHeight = 0);
+    ~TextLayout();
+    TextLayout(TextLayout&&) noexcept;
+    TextLayout& operator=(TextLayout&&) noexcept;
+
+    void SetText(std::string_view utf8);
+    void SetStyle(const TextStyle& style);
+    // The box the text is placed in: the width wraps and aligns, the height aligns vertically.
+    // 0 means unbounded (no wrapping, aligned at the box origin).
+    void SetBoxSize(float width, float height);
+
+    const std::string& Text() const;
+    const TextStyle& Style() const;
+    float BoxWidth() const;
+    float BoxHeight() const;
+
+    // Size of the laid-out text (line boxes, not ink) in pixels.
+    Vec2 Size() const;
+    int LineCount() const;
+    // True when the first paragraph reads right to left.
+    bool IsRightToLeft() const;
+    // Characters for which no installed font has a glyph; they are drawn as boxes.
+    int MissingGlyphCount() const;
+
+private:
+    friend class DrawSurface;
+    std::unique_ptr<TextLayoutData> data_;
+};
+
+// Characters of `utf8` that no installed font can draw with this style's families. Control
+// characters such as newlines do not count.
+int CountMissingGlyphs(std::string_view utf8, const TextStyle& style = {});
+
+}  // namespace Engine

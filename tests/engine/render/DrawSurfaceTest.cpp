@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/DrawSurface.h"
+#include "tests/engine/render/RenderTestUtil.h"
+
+namespace Engine {
+namespace {
+
+using namespace RenderTesting;
+
+// Surface coordinates count rows from the top; pictures from the bottom.
+Color At(const Picture& p, int x, int topY) {
+    return p.GetPixel(x, p.Height() - 1 - topY);
+}
+
+TEST(DrawSurfaceTest, RefusesTargetsItCannotDrawOn) {
+    Picture empty;
+    Picture mask = Picture::Create(4, 4, PictureFormat::r8);
+    for (Picture* target : {&empty, &mask}) {
+        Log::SetConsoleEnabled(false);
+        LogCapture log;
+        DrawSurface surface(*target);
+        surface.FillRect({0, 0, 4, 4}, RED);
+        Log::SetConsoleEnabled(true);
+        EXPECT_FALSE(surface.IsValid());
+        EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
+    }
+    EXPECT_EQ(mask.GetPixel(0, 0).r, 0.0f);
+}
+
+TEST(DrawSurfaceTest, FillsWholePixelsFromTheTopLeft) {
+    for (PictureFormat format : {PictureFormat::rgba32, PictureFormat::rgb24}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        Picture p = Picture::Create(4, 4, format, WHITE);
+        DrawSurface surface(p);
+        surface.FillRect({0, 0, 2, 1}, RED);
+        EXPECT_EQ(At(p, 0, 0), RED);
+        EXPECT_EQ(At(p, 1, 0), RED);
+        EXPECT_EQ(At(p, 2, 0), WHITE);
+        EXPECT_EQ(At(p, 0, 1), WHITE);
+        // Half a pixel of coverage blends half the colour.
+        surface.FillRect({3, 3, 0.5f, 1}, BLACK);
+        ExpectColorNear(At(p, 3, 3), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255);
+    }
+}
+
+TEST(DrawSurfaceTest, ClearIgnoresTheTransformButKeepsTheClip) {
+    Picture p = Picture::Create(4, 4, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.SetTransform(Affine2D::Scale(0.5f, 0.5f));
+    surface.PushState();
+    surface.ClipRect({0, 0, 4, 4});  // the top-left 2x2 pixels under this transform
+    surface.Clear({0, 0, 1, 0.5f});
+    surface.PopState();
+    ExpectColorNear(At(p, 1, 1), {0, 0, 1, 0.5f}, 2.0f / 255);  // replaced, not blended
+    EXPECT_EQ(At(p, 2, 2), WHITE);
+    surface.Clear();
+    EXPECT_EQ(At(p, 3, 3), CLEAR);
+}
+
+TEST(DrawSurfaceTest, TransformsComposeInDrawingOrder) {
+    Picture p = Picture::Create(10, 10, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.SetTransform(Affine2D::Translation(4, 2));
+    surface.Transform(Affine2D::Scale(2, 3));  // applied to coordinates before the translation
+    surface.FillRect({0, 0, 1, 1}, RED);       // covers x 4..6, y 2..5
+    const Affine2D t = surface.GetTransform();
+    EXPECT_EQ(t.Apply({1, 1}).x, 6);
+    EXPECT_EQ(t.Apply({1, 1}).y, 5);
+    EXPECT_EQ(At(p, 4, 2), RED);
+    EXPECT_EQ(At(p, 5, 4), RED);
+    EXPECT_EQ(At(p, 6, 2), WHITE);
+    EXPECT_EQ(At(p, 4, 5), WHITE);
+    EXPECT_EQ(At(p, 3, 2), WHITE);
+}
+
+TEST(DrawSurfaceTest, StrokeCapsReachPastTheEnds) {
+    // A 4-pixel line from x 10 to 20 at y 10: caps decide what happens left of x 10.
+    struct Case {
+        LineCap cap;
+        bool coversCapPixel;
+    };
+    for (const Case& c :
+         {Case{LineCap::butt, false}, Case{LineCap::round, true}, Case{LineCap::square, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.cap));
+        Picture p = Picture::Create(30, 20, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        const Vec2 line[] = {{10, 10}, {20, 10}};
+        surface.StrokePolyline(line, {BLACK, 4, c.cap, LineJoin::round});
+        EXPECT_EQ(At(p, 15, 9), BLACK);
+        EXPECT_EQ(At(p, 15, 12), WHITE);  // half-width 2: rows 8..11
+        // Pixel x 8..9 spans 1 to 2 pixels beyond the end.
+        EXPECT_EQ(At(p, 8, 10).r < 0.5f, c.coversCapPixel);
+        EXPECT_EQ(At(p, 5, 10), WHITE);
+    }
+}
+
+TEST(DrawSurfaceTest, StrokeJoinsShapeTheOuterCorner) {
+    // A right angle at (30, 10) with width 6: only a miter fills the corner pixel (32, 7),
+    // whose centre is 3.5 pixels from the joint.
+    struct Case {
+        LineJoin join;
+        bool fillsCorner;
+    };
+    for (const Case& c : {Case{LineJoin::miter, true}, Case{LineJoin::round, false},
+                          Case{LineJoin::bevel, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.join));
+        Picture p = Picture::Create(40, 40, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        const Vec2 corner[] = {{10, 10}, {30, 10}, {30, 30}};
+        surface.StrokePolyline(corner, {BLACK, 6, LineCap::butt, c.join});
+        EXPECT_EQ(At(p, 32, 7).r < 0.5f, c.fillsCorner);
+        EXPECT_EQ(At(p, 31, 9), BLACK);
+    }
+}
+
+TEST(DrawSurfaceTest, FillRulesAndShapes) {
+    DrawPath squares;
+    squares.AddRect({0, 0, 10, 10});
+    squares.AddRect({3, 3, 4, 4});  // same winding: a hole only under even-odd
+    for (FillRule rule : {FillRule::nonZero, FillRule::evenOdd}) {
+        Picture p = Picture::Create(10, 10, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        surface.FillPath(squares, BLACK, rule);
+        EXPECT_EQ(At(p, 1, 1), BLACK);
+        EXPECT_EQ(At(p, 5, 5), rule == FillRule::nonZero ? BLACK : WHITE);
+    }
+    Picture p = Picture::Create(20, 20, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    DrawPath circle;
+    circle.AddCircle({10, 10}, 6);
+    surface.FillPath(circle, BLUE);
+    EXPECT_EQ(At(p, 10, 10), BLUE);
+    EXPECT_EQ(At(p, 5, 10), BLUE);
+    EXPECT_EQ(At(p, 4, 4), WHITE);  // inside the bounding box, outside the circle
+    const Vec2 triangle[] = {{0, 0}, {20, 0}, {0, 20}};
+    surface.FillPolygon(triangle, RED);
+    EXPECT_EQ(At(p, 2, 2), RED);
+    EXPECT_EQ(At(p, 18, 18), WHITE);
+}
+
+TEST(DrawSurfaceTest, DrawsPicturesThroughTheirTransform) {
+    Picture sprite = Picture::Create(2, 2);
+    sprite.SetPixel(0, 1, RED);    // top-left
+    sprite.SetPixel(1, 1, GREEN);  // top-right
+    sprite.SetPixel(0, 0, BLUE);   // bottom-left
+    sprite.SetPixel(1, 0, WHITE);  // bottom-right
+
+    Picture p = Picture::Create(12, 12, PictureFormat::rgba32, BLACK);
+    DrawSurface surface(p);
+    surface.DrawPicture(sprite, Affine2D::Translation(3, 4), 1.0f, SampleFilter::nearest);
+    EXPECT_EQ(At(p, 3, 4), RED);
+    EXPECT_EQ(At(p, 4, 4), GREEN);
+    EXPECT_EQ(At(p, 3, 5), BLUE);
+    EXPECT_EQ(At(p, 4, 5), WHITE);
+    EXPECT_EQ(At(p, 5, 4), BLACK);  // outside the picture nothing changes
+    EXPECT_EQ(At(p, 2, 4), BLACK);
+
+    // A quarter turn clockwise about the origin, moved right by 10: (u, v) -> (10 - v, u).
+    surface.Clear(BLACK);
+    surface.DrawPicture(sprite, Affine2D::Translation(10, 0) * Affine2D::Rotation(90), 1.0f,
+                        SampleFilter::nearest);
+    EXPECT_EQ(At(p, 9, 0), RED);
+    EXPECT_EQ(At(p, 9, 1), GREEN);
+    EXPECT_EQ(At(p, 8, 0), BLUE);
+    EXPECT_EQ(At(p, 8, 1), WHITE);
+
+    // Stretched over a rectangle, under the surface transform.
+    surface.Clear(BLACK);
+    surface.SetTransform(Affine2D::Translation(2, 2));
+    surface.DrawPicture(sprite, DrawRect{0, 0, 8, 4}, 1.0f, SampleFilter::nearest);
+    EXPECT_EQ(At(p, 2, 2), RED);
+    EXPECT_EQ(At(p, 5, 3), RED);
+    EXPECT_EQ(At(p, 6, 2), GREEN);
+    EXPECT_EQ(At(p, 9, 5), WHITE);
+    EXPECT_EQ(At(p, 10, 5), BLACK);
+}
+
+TEST(DrawSurfaceTest, PictureOpacityAndOneChannelSources) {
+    Picture p = Picture::Create(4, 4, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    const Picture red = Picture::Create(2, 2, PictureFormat::rgba32, RED);
+    surface.DrawPicture(red, Affine2D::Identity(), 0.5f);
+    ExpectColorNear(At(p, 0, 0), {1, 0.5f, 0.5f, 1}, 2.0f / 255);
+    surface.DrawPicture(red, Affine2D::Translation(2, 0), 0.0f);
+    EXPECT_EQ(At(p, 2, 0), WHITE);
+
+    Picture mask = Picture::Create(2, 2, PictureFormat::r8);  // all 0: reads (0, 1, 1, 1)
+    surface.Clear(BLACK);
+    surface.DrawPicture(mask, Affine2D::Translation(2, 2));
+    EXPECT_EQ(At(p, 3, 3), CYAN);
+    EXPECT_EQ(At(p, 0, 0), BLACK);
+}
+
+TEST(DrawSurfaceTest, ClipLastsUntilTheStateIsPopped) {
+    Picture p = Picture::Create(10, 10, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.PushState();
+    surface.ClipRect({2, 2, 3, 3});
+    surface.FillRect({0, 0, 10, 10}, RED);
+    surface.PopState();
+    EXPECT_EQ(At(p, 2, 2), RED);
+    EXPECT_EQ(At(p, 4, 4), RED);
+    EXPECT_EQ(At(p, 5, 5), WHITE);
+    EXPECT_EQ(At(p, 1, 2), WHITE);
+    surface.PopState();  // unbalanced: ignored
+    surface.FillRect({8, 8, 1, 1}, BLUE);
+    EXPECT_EQ(At(p, 8, 8), BLUE);
+}
+
+TEST(DrawSurfaceTest, ADegenerateTransformDrawsNothingAndRecovers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Affine2D& bad :
+         {Affine2D::Scale(0, 1), Affine2D::Scale(nan, 1), Affine2D{1, 2, 2, 4, 0, 0}}) {
+        Picture p = Picture::Create(6, 6, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        const Picture sprite = Picture::Create(2, 2, PictureFormat::rgba32, RED);
+        surface.DrawPicture(sprite, bad);  // a sprite scaled to nothing
+        surface.PushState();
+        surface.SetTransform(bad);
+        surface.FillRect({0, 0, 6, 6}, RED);
+        surface.Transform(Affine2D::Translation(1, 1));
+        surface.StrokePolyline(std::vector<Vec2>{{0, 0}, {6, 6}}, {RED, 2});
+        surface.PopState();
+        for (const Color& c : p.GetPixels()) ASSERT_EQ(c, WHITE);
+        // The surface still works once the transform is sane again.
+        surface.FillRect({0, 0, 1, 1}, BLUE);
+        surface.SetTransform(bad);
+        surface.SetTransform(Affine2D::Translation(2, 0));
+        surface.FillRect({0, 0, 1, 1}, BLUE);
+        EXPECT_EQ(At(p, 0, 0), BLUE);
+        EXPECT_EQ(At(p, 2, 0), BLUE);
+        // A clip set while degenerate clips everything away.
+        surface.PushState();
+        surface.SetTransform(bad);
+        surface.ClipRect({0, 0, 6, 6});
+        surface.SetTransform(Affine2D::Identity());
+        surface.FillRect({0, 0, 6, 6}, GREEN);
+        surface.PopState();
+        EXPECT_EQ(At(p, 5, 5), WHITE);
+    }
+}
+
+TEST(DrawSurfaceTest, GroupsBlendAsOneLayer) {
+    Picture p = Picture::Create(10, 4, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.BeginGroup();
+    surface.PushState();  // left open on purpose: the group closes it
+    surface.FillRect({0, 0, 6, 4}, RED);
+    surface.FillRect({3, 0, 6, 4}, BLUE);
+    surface.EndGroup(0.5f);
+    // The overlap shows only the top rectangle at half strength, not red through blue.
+    ExpectColorNear(At(p, 4, 1), {0.5f, 0.5f, 1, 1}, 2.0f / 255);
+    ExpectColorNear(At(p, 1, 1), {1, 0.5f, 0.5f, 1}, 2.0f / 255);
+    EXPECT_EQ(At(p, 9, 1), WHITE);
+    surface.FillRect({9, 0, 1, 1}, BLACK);  // drawing goes on normally afterwards
+    EXPECT_EQ(At(p, 9, 0), BLACK);
+
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    surface.EndGroup();
+    {
+        DrawSurface other(p);
+        other.BeginGroup();
+        other.FillRect({0, 0, 10, 4}, GREEN);
+    }
+    Log::SetConsoleEnabled(true);
+    EXPECT_TRUE(log.Contains(LogLevel::error, "EndGroup without a BeginGroup")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "still open")) << log.Dump();
+    EXPECT_NE(At(p, 0, 0), GREEN);
+}
+
+TEST(DrawSurfaceTest, OutlivingItsPictureIsSafe) {
+    auto picture = std::make_unique<Picture>(Picture::Create(8, 8));
+    DrawSurface surface(*picture);
+    picture.reset();
+    surface.FillRect({0, 0, 8, 8}, RED);  // draws into pixels nobody reads; must not crash
+    EXPECT_EQ(surface.Width(), 8);
+}
+
+}  // namespace
+}  // namespace Engine

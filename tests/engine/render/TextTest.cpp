@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/DrawSurface.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Text.h"
+#include "tests/engine/render/RenderTestUtil.h"
+
+namespace Engine {
+namespace {
+
+using namespace RenderTesting;
+
+constexpr const char* ENGLISH =
+    "The quick brown fox jumps over the lazy dog while the cat watches from the fence.";
+constexpr const char* ARABIC = "مرحبا بك في اللعبة، ارسم الكلب";
+constexpr const char* JAPANESE =
+    "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。";
+
+TextStyle Style(float size, TextAlignment alignment = TextAlignment::start) {
+    TextStyle style;
+    style.fontSize = size;
+    style.alignment = alignment;
+    return style;
+}
+
+// Ink of a text drawn in black on a white picture, in surface coordinates.
+InkBounds DrawAndFindInk(const TextLayout& layout, int width, int height) {
+    Picture p = Picture::Create(width, height, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.DrawText(layout, {0, 0});
+    return FindInk(p, WHITE);
+}
+
+TEST(TextTest, EveryScriptOfTheGameHasGlyphs) {
+    for (const char* text : {ENGLISH, ARABIC, JAPANESE, "Ñandú, über, ça va", "日本語", "عربى",
+                             "Русский", "한국어", "简体中文"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CountMissingGlyphs(text), 0);
+    }
+}
+
+TEST(TextTest, CharactersNoFontHasAreCountedAndReportedOnce) {
+    // U+10FFFD is a private-use character no font ships.
+    const std::string text = "ok \xF4\x8F\xBF\xBD and \xF4\x8F\xBF\xBC";
+    EXPECT_EQ(CountMissingGlyphs(text), 2);
+    EXPECT_EQ(CountMissingGlyphs("line one\nline two\ttab"), 0);
+
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    const TextLayout first(text, Style(20));
+    const TextLayout second(text, Style(20));
+    Log::SetConsoleEnabled(true);
+    EXPECT_EQ(first.MissingGlyphCount(), 2);
+    EXPECT_EQ(log.Count(LogLevel::warning), 1u) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::warning, "2 character(s) that no installed font can draw"))
+        << log.Dump();
+    // What can be drawn still is: the Latin letters and boxes for the rest.
+    EXPECT_GT(DrawAndFindInk(first, 300, 40).count, 50);
+}
+
+TEST(TextTest, LongTextWrapsToTheBoxWidth) {
+    const TextLayout wrapped(ENGLISH, Style(20), 200);
+    EXPECT_GT(wrapped.LineCount(), 2);
+    EXPECT_LE(wrapped.Size().x, 200.0f);
+    const InkBounds ink = DrawAndFindInk(wrapped, 240, 300);
+    EXPECT_LE(ink.right, 200);
+    EXPECT_GT(ink.bottom, 3 * 20);
+
+    TextStyle single = Style(20);
+    single.wrap = false;
+    const TextLayout unwrapped(ENGLISH, single, 200);
+    EXPECT_EQ(unwrapped.LineCount(), 1);
+    EXPECT_GT(unwrapped.Size().x, 400.0f);
+
+    const TextLayout lines("one\ntwo\nthree", Style(20));
+    EXPECT_EQ(lines.LineCount(), 3);
+}
+
+TEST(TextTest, JapaneseBreaksBetweenCharacters) {
+    // No spaces at all: the lines must still fit the box.
+    TextStyle style = Style(24);
+    style.language = "ja";
+    const TextLayout layout(JAPANESE, style, 150);
+    EXPECT_GE(layout.LineCount(), 4);
+    EXPECT_LE(layout.Size().x, 150.0f);
+    EXPECT_EQ(layout.MissingGlyphCount(), 0);
+    // The ideographic full stop may not start a line (kinsoku); every line is non-empty ink.
+    const InkBounds ink = DrawAndFindInk(layout, 160, 400);
+    EXPECT_LE(ink.right, 150);
+    EXPECT_GT(ink.count, 500);
+}
+
+TEST(TextTest, ArabicRunsRightToLeftFromTheRightEdge) {
+    const TextLayout arabic(ARABIC, Style(24), 400);
+    EXPECT_TRUE(arabic.IsRightToLeft());
+    const InkBounds ink = DrawAndFindInk(arabic, 400, 60);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_GE(ink.right, 390);  // start alignment of a right-to-left paragraph
+    EXPECT_GT(ink.left, 60);
+
+    const TextLayout english("Draw the dog", Style(24), 400);
+    EXPECT_FALSE(english.IsRightToLeft());
+    const InkBounds latin = DrawAndFindInk(english, 400, 60);
+    EXPECT_LE(latin.left, 4);
+    EXPECT_LT(latin.right, 300);
+
+    // Without wrapping the box still places the paragraph at its start.
+    TextStyle single = Style(24);
+    single.wrap = false;
+    EXPECT_GE(DrawAndFindInk(TextLayout(ARABIC, single, 400), 400, 60).right, 390);
+}
+
+TEST(TextTest, ArabicLettersJoin) {
+    // Joined (initial, medial, final) forms of beh are much narrower than the isolated form
+    // that unshaped text would repeat.
+    const float isolated = TextLayout("ب", Style(40)).Size().x;
+    const float joined = TextLayout("بببب", Style(40)).Size().x;
+    EXPECT_LT(joined, 3.0f * isolated) << "isolated " << isolated << " joined " << joined;
+}
+
+TEST(TextTest, AlignmentPlacesTextInTheBox) {
+    struct Case {
+        TextAlignment horizontal;
+        TextVerticalAlignment vertical;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {TextAlignment::start, TextVerticalAlignment::top, true},
+        {TextAlignment::center, TextVerticalAlignment::middle, true},
+        {TextAlignment::end, TextVerticalAlignment::bottom, true},
+        {TextAlignment::center, TextVerticalAlignment::top, false},
+        {TextAlignment::end, TextVerticalAlignment::middle, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.horizontal)) + "/" +
+                     std::to_string(static_cast<int>(c.vertical)) + (c.wrap ? " wrap" : ""));
+        TextStyle style = Style(24, c.horizontal);
+        style.verticalAlignment = c.vertical;
+        style.wrap = c.wrap;
+        const TextLayout layout("Hello", style, 400, 200);
+        const InkBounds ink = DrawAndFindInk(layout, 400, 200);
+        ASSERT_GT(ink.count, 0);
+        switch (c.horizontal) {
+            case TextAlignment::start:
+                EXPECT_LE(ink.left, 4);
+                break;
+            case TextAlignment::center:
+                EXPECT_NEAR((ink.left + ink.right) / 2.0, 200, 4);
+                break;
+            case TextAlignment::end:
+                EXPECT_GE(ink.right, 394);
+                break;
+        }
+        // The ink of "Hello" sits between the line's ascent and its baseline.
+        switch (c.vertical) {
+            case TextVerticalAlignment::top:
+                EXPECT_LE(ink.top, 12);
+                break;
+            case TextVerticalAlignment::middle:
+                EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 100, 8);
+                break;
+            case TextVerticalAlignment::bottom:
+                EXPECT_GE(ink.bottom, 185);
+                break;
+        }
+    }
+}
+
+TEST(TextTest, ChangingTheLayoutLaysItOutAgain) {
+    TextLayout layout("short", Style(20), 100);
+    const float shortWidth = layout.Size().x;
+    layout.SetText(ENGLISH);
+    EXPECT_GT(layout.LineCount(), 1);
+    layout.SetBoxSize(2000, 0);
+    EXPECT_EQ(layout.LineCount(), 1);
+    layout.SetStyle(Style(40));
+    EXPECT_GT(layout.Size().y, 40.0f);
+    layout.SetText("short");
+    EXPECT_GT(layout.Size().x, 1.5f * shortWidth);
+    EXPECT_EQ(layout.Text(), "short");
+    EXPECT_EQ(layout.BoxWidth(), 2000);
+}
+
+TEST(TextTest, BrokenTextIsRepairedAndDrawn) {
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    const TextLayout layout(std::string("bad \xC3\x28 bytes\0and nul", 22), Style(20));
+    Log::SetConsoleEnabled(true);
+    EXPECT_TRUE(log.Contains(LogLevel::warning, "not valid UTF-8")) << log.Dump();
+    EXPECT_EQ(layout.Text(), "bad \xEF\xBF\xBD( bytesand nul");
+    EXPECT_GT(DrawAndFindInk(layout, 300, 40).count, 50);
+
+    const TextLayout empty("", Style(20), 100, 50);
+    EXPECT_EQ(empty.Size().x, 0.0f);
+    EXPECT_EQ(DrawAndFindInk(empty, 100, 50).count, 0);
+
+    TextStyle nonsense = Style(std::numeric_limits<float>::quiet_NaN());
+    const TextLayout tiny("still fine", nonsense, 100);
+    EXPECT_LT(tiny.Size().y, 2.0f);
+}
+
+// The sample every reviewer looks at: three scripts, wrapped, in their own directions.
+TEST(TextTest, SampleOfThreeScriptsRenders) {
+    Picture p = Picture::Create(720, 560, PictureFormat::rgba32, WHITE);
+    DrawSurface surface(p);
+    surface.Clear({0.97f, 0.95f, 0.9f, 1});
+    struct Block {
+        const char* text;
+        const char* language;
+        float top;
+    };
+    const Block blocks[] = {
+        {"English: The quick brown fox jumps over the lazy dog. Tap to continue!", "en", 20},
+        {"العربية: مرحبا بك في اللعبة! ارسم الكلب ثم اضغط على الزر للمتابعة.", "ar", 200},
+        {"日本語：吾輩は猫である。名前はまだ無い。犬を描いて、ボタンを押してください。", "ja", 380},
+    };
+    for (const Block& b : blocks) {
+        TextStyle style = Style(34);
+        style.language = b.language;
+        style.color = {0.1f, 0.1f, 0.3f, 1};
+        const TextLayout layout(b.text, style, 680, 160);
+        EXPECT_EQ(layout.MissingGlyphCount(), 0) << b.text;
+        EXPECT_GE(layout.LineCount(), 2) << b.text;
+        surface.FillRect({20, b.top, 680, 160}, {1, 1, 1, 1});
+        surface.DrawText(layout, {20, b.top});
+    }
+    const std::string path =
+        (std::filesystem::path(testing::TempDir()) / "text_sample.png").string();
+    ASSERT_TRUE(SavePngFile(p, path));
+    std::printf("text sample: %s\n", path.c_str());
+
+    // The Arabic block starts at its right edge, the others at their left edge.
+    Picture arabic = Picture::Create(680, 160);
+    arabic.CopyRect(p, {20, 560 - 200 - 160, 680, 160}, 0, 0);
+    const InkBounds ink = FindInk(arabic, WHITE);
+    EXPECT_GE(ink.right, 670);
+}
+
+}  // namespace
+}  // namespace Engine
