@@ -3,6 +3,7 @@
 // operation, optional argument), bound to callables when the scene loads, plus listeners
 // that code adds at run time. Invoking calls the wired entries in order, then the listeners.
 // An entry whose target has been destroyed is skipped.
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +18,9 @@ struct ActionEntry {
     Ref<Object> target;     // a GameObject or a Component
     std::string component;  // component type name on the target object ("" when target is one)
     std::string operation;
-    Json argument;          // null: none, or the dynamic value of the invoke
-    // Bound by the scene loader; receives the dynamic argument (null for none).
-    std::function<void(const Json& dynamicArgument)> call;
+    Json argument;          // the fixed argument written in the scene; null: use the invoke's value
+    // Bound by the scene loader; receives the invoke's value (nullptr when it passes none).
+    std::function<void(const std::any* dynamicArgument)> call;
 };
 
 template <class... Args>
@@ -32,11 +33,11 @@ public:
 
     void Invoke(Args... args) const {
         if (!entries.empty()) {
-            Json dynamic = ToJson(args...);
+            std::any dynamic = ToAny(args...);
             // Entries may be rewired by a callback; iterate a copy of the bound calls.
             auto snapshot = entries;
             for (const ActionEntry& e : snapshot) {
-                if (e.call && e.target) e.call(dynamic);
+                if (e.call && e.target) e.call(sizeof...(Args) ? &dynamic : nullptr);
             }
         }
         listeners.Raise(args...);
@@ -55,9 +56,9 @@ public:
     size_t Count() const { return entries.size() + listeners.Count(); }
 
 private:
-    static Json ToJson() { return nullptr; }
+    static std::any ToAny() { return {}; }
     template <class A>
-    static Json ToJson(const A& a) { return Json(a); }
+    static std::any ToAny(const A& a) { return std::any(a); }
 };
 
 }  // namespace Engine

@@ -262,15 +262,20 @@ bool BindGameObjectOperation(ActionEntry& entry, ReadContext& ctx) {
     if (entry.operation == "SetActive") {
         Ref<Object> target = entry.target;
         Json fixed = entry.argument;
-        entry.call = [target, fixed](const Json& dynamic) {
-            const Json& arg = fixed.is_null() ? dynamic : fixed;
+        entry.call = [target, fixed](const std::any* dynamic) {
             auto* g = dynamic_cast<GameObject*>(target.Get());
             if (!g) return;
-            if (!arg.is_boolean()) {
-                Log::Error("The wired action SetActive on '" + g->name + "' needs true or false, got " + Describe(arg));
+            const bool* value = nullptr;
+            if (fixed.is_boolean()) {
+                value = fixed.get_ptr<const bool*>();
+            } else if (dynamic) {
+                value = std::any_cast<bool>(dynamic);
+            }
+            if (!value) {
+                Log::Error("The wired action SetActive on '" + g->name + "' needs true or false.");
                 return;
             }
-            g->SetActive(arg.get<bool>());
+            g->SetActive(*value);
         };
         return true;
     }
@@ -369,12 +374,16 @@ bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadCon
         Ref<Component> ref = component;
         Json fixed = entry.argument;
         std::string label = entry.component + "." + entry.operation;
-        entry.call = [ref, op, fixed, label](const Json& dynamic) {
+        entry.call = [ref, op, fixed, label](const std::any* dynamic) {
             Component* c = ref.Get();
             if (!c) return;
             PlainReadContext argContext;
             try {
-                op->invoke(*c, op->takesArgument ? (fixed.is_null() ? dynamic : fixed) : Json(nullptr), argContext);
+                if (!op->takesArgument || !fixed.is_null() || !dynamic) {
+                    op->invoke(*c, fixed, argContext);
+                } else {
+                    op->invokeValue(*c, *dynamic);
+                }
             } catch (const FieldError& e) {
                 Log::Error("The wired action " + label + " on '" + c->gameObject().name + "' was not called: " + e.what());
             }

@@ -9,6 +9,7 @@
 //           .Inject("progressionManager", &HUBManager::progressionManager)
 //           .Operation("StartCurrentLevel", &HUBManager::StartCurrentLevel);
 //   }
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ struct OperationInfo {
     std::string argumentLabel;
     // Throws FieldError when the argument does not decode.
     std::function<void(Component&, const Json& argument, ReadContext&)> invoke;
+    // Calls with a value handed over at run time (an action list's payload): the argument's
+    // own type, or a Json that decodes to it. Throws FieldError otherwise.
+    std::function<void(Component&, const std::any& argument)> invokeValue;
 };
 
 // A field that dependency injection fills before Awake.
@@ -125,6 +129,7 @@ public:
         OperationInfo o;
         o.name = std::move(name);
         o.invoke = [op](Component& c, const Json&, ReadContext&) { (static_cast<T&>(c).*op)(); };
+        o.invokeValue = [op](Component& c, const std::any&) { (static_cast<T&>(c).*op)(); };
         type_.ownOperations.push_back(std::move(o));
         return *this;
     }
@@ -139,6 +144,19 @@ public:
         o.invoke = [op, n = o.name](Component& c, const Json& value, ReadContext& ctx) {
             Arg arg{};
             if (!FieldCodec<Arg>::Read(value, arg, ctx)) {
+                throw FieldError("operation '" + n + "' expects " + FieldCodec<Arg>::Label());
+            }
+            (static_cast<T&>(c).*op)(arg);
+        };
+        o.invokeValue = [op, n = o.name](Component& c, const std::any& value) {
+            if (const Arg* direct = std::any_cast<Arg>(&value)) {
+                (static_cast<T&>(c).*op)(*direct);
+                return;
+            }
+            Arg arg{};
+            PlainReadContext ctx;
+            const Json* json = std::any_cast<Json>(&value);
+            if (!json || !FieldCodec<Arg>::Read(*json, arg, ctx)) {
                 throw FieldError("operation '" + n + "' expects " + FieldCodec<Arg>::Label());
             }
             (static_cast<T&>(c).*op)(arg);

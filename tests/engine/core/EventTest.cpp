@@ -104,7 +104,7 @@ TEST(ActionListTest, InvokesBoundEntriesThenListeners) {
     list.AddListener(&x, &Listener::OnA);
     ActionEntry entry;
     entry.operation = "Log";
-    entry.call = [&](const Json& arg) { log.push_back("wired" + arg.dump()); };
+    entry.call = [&](const std::any*) { log.push_back("wired"); };
     list.entries.push_back(entry);  // no live target: skipped
     list.Invoke(7);
     EXPECT_THAT(log, ElementsAre("x.A7"));
