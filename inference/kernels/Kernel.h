@@ -1,0 +1,56 @@
+#pragma once
+// One operator of a running graph. Each family of operators has its own file; a kernel is
+// made per node from the node's validated options.
+//
+// Prepare runs whenever tensors are (re)allocated: it checks the input types and shapes,
+// sets the output shapes and precomputes whatever Invoke needs (strides, paddings, window
+// bounds). Invoke only computes: it allocates nothing and repeats none of those checks.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inference/Model.h"
+#include "inference/Tensor.h"
+
+namespace Inference {
+
+struct Node {
+    const OperatorSpec* spec = nullptr;
+    // Null where the model omitted an optional input.
+    std::vector<Tensor*> inputs;
+    std::vector<Tensor*> outputs;
+};
+
+class Kernel {
+public:
+    virtual ~Kernel() = default;
+    // False with `error` set to one line (without the operator's name, which the caller adds).
+    virtual bool Prepare(const Node& node, std::string& error) = 0;
+    virtual void Invoke(const Node& node) = 0;
+};
+
+using KernelFactory = std::unique_ptr<Kernel> (*)(const OperatorSpec& spec);
+
+// The factory for a builtin operator, or null when the runtime has no kernel for it.
+KernelFactory FindKernel(BuiltinOperator code);
+
+// Factories, one per operator family file.
+std::unique_ptr<Kernel> MakeConv2D(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeDepthwiseConv2D(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeFullyConnected(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeMaxPool2D(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeAveragePool2D(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeMean(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeAdd(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeMul(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeReshape(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeSoftmax(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakePad(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeConcatenation(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeRelu(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeRelu6(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeReluN1To1(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeLogistic(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeDequantize(const OperatorSpec& spec);
+
+}  // namespace Inference
