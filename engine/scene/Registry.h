@@ -110,8 +110,10 @@ public:
         return *this;
     }
 
-    template <class M>
-    TypeBuilder& Field(std::string name, M T::*member) {
+    // Members may be declared in a base class of T.
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = std::move(name);
         f.typeLabel = FieldCodec<M>::Label();
@@ -125,7 +127,9 @@ public:
         return *this;
     }
 
-    TypeBuilder& Operation(std::string name, void (T::*op)()) {
+    template <class C>
+    TypeBuilder& Operation(std::string name, void (C::*op)()) {
+        static_assert(std::is_base_of_v<C, T>);
         OperationInfo o;
         o.name = std::move(name);
         o.invoke = [op](Component& c, const Json&, ReadContext&) { (static_cast<T&>(c).*op)(); };
@@ -134,8 +138,9 @@ public:
         return *this;
     }
 
-    template <class A>
-    TypeBuilder& Operation(std::string name, void (T::*op)(A)) {
+    template <class A, class C>
+    TypeBuilder& Operation(std::string name, void (C::*op)(A)) {
+        static_assert(std::is_base_of_v<C, T>);
         using Arg = std::remove_cvref_t<A>;
         OperationInfo o;
         o.name = std::move(name);
@@ -166,15 +171,16 @@ public:
     }
 
     // A field the injector fills with the service bound to S (S* or Ref<S> members).
-    template <class S>
-    TypeBuilder& Inject(std::string field, S* T::*member, bool optional = false) {
+    template <class S, class C>
+    TypeBuilder& Inject(std::string field, S* C::*member, bool optional = false) {
+        static_assert(std::is_base_of_v<C, T>);
         InjectionInfo i{std::move(field), typeid(S), TypeName<S>(), optional,
                         [member](Component& c, void* s) { static_cast<T&>(c).*member = static_cast<S*>(s); }};
         type_.ownInjections.push_back(std::move(i));
         return *this;
     }
-    template <class S>
-    TypeBuilder& InjectOptional(std::string field, S* T::*member) { return Inject(std::move(field), member, true); }
+    template <class S, class C>
+    TypeBuilder& InjectOptional(std::string field, S* C::*member) { return Inject(std::move(field), member, true); }
 
 private:
     ComponentType& type_;
