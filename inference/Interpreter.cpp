@@ -69,9 +69,9 @@ bool Interpreter::Build() {
         if (factory == nullptr) {
             std::string why =
                 op.unsupportedReason.empty() ? std::string() : " with " + op.unsupportedReason;
-            Engine::Log::Error("Inference: " + NodeName(index, op) + ", version " +
-                               std::to_string(op.version) + why +
-                               ", is not supported by this runtime");
+            Engine::Log::Error("Inference: operator " + std::to_string(index) + " (" +
+                               op.DisplayName() + ", version " + std::to_string(op.version) + ")" +
+                               why + " is not supported by this runtime");
             return false;
         }
         Node node;

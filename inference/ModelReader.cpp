@@ -387,6 +387,8 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 out.axis = o->axis();
                 if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                     return fail("an unknown fused activation");
+                // The standard runtime refuses a fused activation on float concatenation too.
+                if (out.activation != Activation::none) unsupported = "a fused activation";
             }
             spec.options = out;
             break;

@@ -18,7 +18,8 @@ struct Window {
 template <class Options>
 bool PrepareWindow(const Node& node, const Options& o, Window& w, std::string& error) {
     Padding padding = o.padding;
-    int32_t strideH = o.strideH, strideW = o.strideW, dilationH = o.dilationH, dilationW = o.dilationW;
+    int32_t strideH = o.strideH, strideW = o.strideW, dilationH = o.dilationH,
+            dilationW = o.dilationW;
     if (!CheckArity(node, 2, 3, 1, error)) return false;
     const Tensor& input = *node.inputs[0];
     const Tensor& filter = *node.inputs[1];
@@ -95,6 +96,11 @@ public:
             return false;
         }
         w_.outC = filter.dims[0];
+        // As in the standard runtime, a convolution (unlike a depthwise one) needs its bias.
+        if (node.inputs.size() < 3 || node.inputs[2] == nullptr) {
+            error = "has no bias; CONV_2D needs one";
+            return false;
+        }
         if (!PrepareBias(node, w_.outC, error)) return false;
         return SetShape(*node.outputs[0], {w_.batches, w_.outH, w_.outW, w_.outC}, error);
     }

@@ -54,23 +54,23 @@ const std::vector<Golden> GOLDENS = {
     {"conv_same_pads_after", [](ModelWriter& w) {
         int in = w.Input("in", {1, 3, 3, 1});
         int f = w.Constant("f", {1, 2, 2, 1}, {1, 0, 0, 1});
-        w.Output(w.Conv2D(in, f, -1, Conv(Padding::same)));
+        w.Output(w.Conv2D(in, f, w.Constant("b", {1}, {0}), Conv(Padding::same)));
      }, Iota(9), {1, 3, 3, 1}, {6, 8, 3, 12, 14, 6, 7, 8, 9}},
     {"conv_two_channels_out_ohwi", [](ModelWriter& w) {
         // Output channel 0 sums both input channels, channel 1 takes their difference.
         int in = w.Input("in", {1, 1, 2, 2});
         int f = w.Constant("f", {2, 1, 1, 2}, {1, 1, 1, -1});
-        w.Output(w.Conv2D(in, f, -1, Conv(Padding::valid)));
+        w.Output(w.Conv2D(in, f, w.Constant("b", {2}, {0, 0}), Conv(Padding::valid)));
      }, {1, 2, 3, 5}, {1, 1, 2, 2}, {3, -1, 8, -2}},
     {"conv_stride2_relu6", [](ModelWriter& w) {
         int in = w.Input("in", {1, 4, 4, 1});
         int f = w.Constant("f", {1, 1, 1, 1}, {1});
-        w.Output(w.Conv2D(in, f, -1, Conv(Padding::valid, 2, Activation::relu6)));
+        w.Output(w.Conv2D(in, f, w.Constant("b", {1}, {0}), Conv(Padding::valid, 2, Activation::relu6)));
      }, Iota(16, -2), {1, 2, 2, 1}, {0, 0, 6, 6}},
     {"conv_dilated", [](ModelWriter& w) {
         int in = w.Input("in", {1, 3, 3, 1});
         int f = w.Constant("f", {1, 2, 2, 1}, {1, 1, 1, 1});
-        w.Output(w.Conv2D(in, f, -1, Conv(Padding::valid, 1, Activation::none, 2)));
+        w.Output(w.Conv2D(in, f, w.Constant("b", {1}, {0}), Conv(Padding::valid, 1, Activation::none, 2)));
      }, Iota(9), {1, 1, 1, 1}, {1 + 3 + 7 + 9}},
     {"conv_float16_weights", [](ModelWriter& w) {
         int in = w.Input("in", {1, 1, 1, 2});
@@ -173,11 +173,11 @@ const std::vector<Golden> GOLDENS = {
         int in = w.Input("in", {1, 2, 2, 1});
         w.Output(w.Pad(in, {{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
      }, {1, 2, 3, 4}, {1, 3, 3, 1}, {0, 0, 0, 1, 2, 0, 3, 4, 0}},
-    {"concatenation_channels_relu", [](ModelWriter& w) {
+    {"concatenation_channels", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2, 1});
         int c = w.Constant("c", {1, 2, 2}, {-1, 5, 6, -7});
-        w.Output(w.Concatenation({in, c}, -1, Activation::relu));
-     }, {1, -2}, {1, 2, 3}, {1, 0, 5, 0, 6, 0}, false},
+        w.Output(w.Concatenation({in, c}, -1));
+     }, {1, -2}, {1, 2, 3}, {1, -1, 5, -2, 6, -7}, false},
     {"concatenation_rows", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2});
         int c = w.Constant("c", {2, 2}, {3, 4, 5, 6});

@@ -194,7 +194,8 @@ TEST_P(InconsistentModel, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Files, InconsistentModel, ::testing::ValuesIn(INCONSISTENT),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Well-formed models using what the runtime has no kernel for.
+// Well-formed models the interpreter refuses: what the runtime has no kernel for, graphs that
+// read undefined tensors, shapes the operators cannot take.
 // clang-format off
 const std::vector<BadModel> UNSUPPORTED = {
     {"builtin", [](ModelWriter& w) {
@@ -202,19 +203,36 @@ const std::vector<BadModel> UNSUPPORTED = {
         int out = w.Tensor("out", {1, 4, 4, 1});
         w.Operator(100, {in, w.Int32Constant("p", {4, 2}, {0, 0, 1, 1, 1, 1, 0, 0})}, {out});
         w.Output(out);
-     }, "operator 0 (MIRROR_PAD), version 1, is not supported"},
+     }, "operator 0 (MIRROR_PAD, version 1) is not supported"},
     {"builtin_past_the_name_table", [](ModelWriter& w) {
         int in = w.Input("in", {2});
         int out = w.Tensor("out", {2});
         w.Operator(400, {in}, {out}, {}, 2);
         w.Output(out);
-     }, "operator 0 (BUILTIN_400), version 2, is not supported"},
+     }, "operator 0 (BUILTIN_400, version 2) is not supported"},
     {"custom", [](ModelWriter& w) {
         int in = w.Input("in", {2});
         int out = w.Tensor("out", {2});
         w.Operator(32, {in}, {out}, {}, 1, "Sparkle");
         w.Output(out);
-     }, "custom operator 'Sparkle'"},
+     }, "operator 0 (custom operator 'Sparkle', version 1) is not supported"},
+    {"fused_activation_on_concatenation", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 2});
+        w.Output(w.Concatenation({in, in}, 1, Activation::relu));
+     }, "operator 0 (CONCATENATION, version 1) with a fused activation is not supported"},
+    {"reads_a_tensor_no_operator_wrote", [](ModelWriter& w) {
+        int in = w.Input("in", {2});
+        w.Output(w.Add(in, w.Tensor("orphan", {2})));
+     }, "operator 0 (ADD) reads tensor 1 before any operator writes it"},
+    {"shapes_the_operator_cannot_take", [](ModelWriter& w) {
+        // The filter expects 2 input channels, the image has 3.
+        int in = w.Input("in", {1, 4, 4, 3});
+        w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 2}, {1, 1}), w.Constant("b", {1}, {0}), {}));
+     }, "operator 0 (CONV_2D): filter [1, 1, 1, 2]"},
+    {"convolution_without_bias", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 2, 2, 1});
+        w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 1}, {1}), -1, {}));
+     }, "operator 0 (CONV_2D): has no bias"},
     {"quantized_input_to_a_float_kernel", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2});
         int q = w.RawConstant("q", {2, 2}, kTfLiteInt8, {1, 2, 3, 4});
@@ -240,35 +258,8 @@ TEST_P(UnsupportedModel, InterpreterIsRefusedWithOneLineNamingIt) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::error, GetParam().logged)) << log.Dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Operators, UnsupportedModel, ::testing::ValuesIn(UNSUPPORTED),
+INSTANTIATE_TEST_SUITE_P(Models, UnsupportedModel, ::testing::ValuesIn(UNSUPPORTED),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(InterpreterCreate, RefusesReadingATensorNoOperatorWrote) {
-    ModelWriter w;
-    int in = w.Input("in", {2});
-    int orphan = w.Tensor("orphan", {2});
-    w.Output(w.Add(in, orphan));
-    auto bytes = w.Finish();
-    auto model = Load(bytes);
-    ASSERT_NE(model, nullptr);
-    Engine::LogCapture log;
-    EXPECT_EQ(InterpreterPtr(TfLiteInterpreterCreate(model.get(), nullptr)), nullptr);
-    EXPECT_TRUE(log.Contains("reads tensor 1 before any operator writes it")) << log.Dump();
-}
-
-TEST(InterpreterCreate, RefusesShapesTheOperatorsCannotTake) {
-    ModelWriter w;
-    int in = w.Input("in", {1, 4, 4, 3});
-    // The filter expects 2 input channels, the image has 3.
-    w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 2}, {1, 1}), -1, Conv2DOptions{}));
-    auto bytes = w.Finish();
-    auto model = Load(bytes);
-    ASSERT_NE(model, nullptr);
-    Engine::LogCapture log;
-    EXPECT_EQ(InterpreterPtr(TfLiteInterpreterCreate(model.get(), nullptr)), nullptr);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "operator 0 (CONV_2D): filter [1, 1, 1, 2]"))
-        << log.Dump();
-}
 
 class Lifecycle : public ::testing::Test {
 protected:

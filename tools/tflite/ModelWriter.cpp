@@ -132,6 +132,13 @@ std::pair<tflite::BuiltinOptions, flatbuffers::Offset<void>> WriteOptions(
     return {tflite::BuiltinOptions_NONE, 0};
 }
 
+// Without a bias the input list ends at the weights, as a converter writes it: the standard
+// runtime refuses a convolution whose third input is the omitted marker -1.
+std::vector<int32_t> WithBias(std::vector<int32_t> inputs, int32_t bias) {
+    if (bias >= 0) inputs.push_back(bias);
+    return inputs;
+}
+
 }  // namespace
 
 int32_t WindowOutput(Padding padding, int32_t in, int32_t filter, int32_t stride,
@@ -216,7 +223,8 @@ int32_t ModelWriter::Conv2D(int32_t input, int32_t filter, int32_t bias,
         in[0], WindowOutput(o.padding, in[1], f[1], o.strideH, o.dilationH),
         WindowOutput(o.padding, in[2], f[2], o.strideW, o.dilationW), f[0]};
     int32_t out = Tensor(NextName("conv"), shape);
-    Operator(static_cast<int32_t>(BuiltinOperator::conv2d), {input, filter, bias}, {out}, o);
+    Operator(static_cast<int32_t>(BuiltinOperator::conv2d), WithBias({input, filter}, bias), {out},
+             o);
     return out;
 }
 
@@ -247,9 +255,8 @@ int32_t ModelWriter::FullyConnected(int32_t input, int32_t weights, int32_t bias
         shape = {static_cast<int32_t>(elements / depth), units};
     }
     int32_t out = Tensor(NextName("dense"), shape);
-    std::vector<int32_t> inputs = {input, weights};
-    if (bias >= 0) inputs.push_back(bias);
-    Operator(static_cast<int32_t>(BuiltinOperator::fullyConnected), inputs, {out}, o);
+    Operator(static_cast<int32_t>(BuiltinOperator::fullyConnected),
+             WithBias({input, weights}, bias), {out}, o);
     return out;
 }
 
