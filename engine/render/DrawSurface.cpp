@@ -7,9 +7,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/PictureAccess.h"
+#include "engine/render/SpriteBlit.h"
 #include "engine/render/TextInternal.h"
 
 namespace Engine {
+
+// The clip as far as the direct sprite path can follow it: a box of whole device pixels.
+// Any other clip (rotated, fractional) sends drawing through cairo alone.
+struct ClipState {
+    bool simple = true;
+    BlitClip box;
+};
 
 struct DrawSurfaceData {
     cairo_t* cr = nullptr;
@@ -17,8 +25,13 @@ struct DrawSurfaceData {
     // True while the transform squashes the plane to a line or a point (a sprite scaled to 0):
     // cairo would enter a permanent error state, so nothing is drawn until the state changes.
     bool collapsed = false;
-    // One entry per PushState: the collapsed flag to restore.
-    std::vector<bool> savedStates;
+    ClipState clip;
+    struct Saved {
+        bool collapsed;
+        ClipState clip;
+    };
+    // One entry per PushState.
+    std::vector<Saved> savedStates;
     // One entry per open group: the number of saved states when it began.
     std::vector<size_t> groupMarks;
 
@@ -26,7 +39,8 @@ struct DrawSurfaceData {
 
     void Restore() {
         cairo_restore(cr);
-        collapsed = savedStates.back();
+        collapsed = savedStates.back().collapsed;
+        clip = savedStates.back().clip;
         savedStates.pop_back();
     }
 };
@@ -115,6 +129,7 @@ DrawSurface::DrawSurface(Picture& target) {
     data->cr = cairo_create(d->surface);  // holds its own reference to the surface
     data->width = d->Width();
     data->height = d->Height();
+    data->clip.box = {0, 0, data->width, data->height};
     data_ = std::move(data);
 }
 
@@ -153,7 +168,7 @@ void DrawSurface::Clear(Color color) {
 void DrawSurface::PushState() {
     if (!data_) return;
     cairo_save(data_->cr);
-    data_->savedStates.push_back(data_->collapsed);
+    data_->savedStates.push_back({data_->collapsed, data_->clip});
 }
 
 void DrawSurface::PopState() {
@@ -200,10 +215,26 @@ void DrawSurface::ClipRect(const DrawRect& rect) {
         cairo_rectangle(cr, 0, 0, 0, 0);
         cairo_clip(cr);
         cairo_set_matrix(cr, &current);
+        data_->clip.box = {0, 0, 0, 0};
         return;
     }
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_clip(cr);
+
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double ax = m.xx * rect.x + m.x0, bx = m.xx * (rect.x + rect.width) + m.x0;
+    const double ay = m.yy * rect.y + m.y0, by = m.yy * (rect.y + rect.height) + m.y0;
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-4 && std::fabs(v) < 1e9; };
+    if (m.xy != 0 || m.yx != 0 || !whole(ax) || !whole(bx) || !whole(ay) || !whole(by)) {
+        data_->clip.simple = false;
+        return;
+    }
+    BlitClip& box = data_->clip.box;
+    box.x0 = std::max(box.x0, static_cast<int>(std::round(std::min(ax, bx))));
+    box.x1 = std::min(box.x1, static_cast<int>(std::round(std::max(ax, bx))));
+    box.y0 = std::max(box.y0, static_cast<int>(std::round(std::min(ay, by))));
+    box.y1 = std::min(box.y1, static_cast<int>(std::round(std::max(ay, by))));
 }
 
 void DrawSurface::FillRect(const DrawRect& rect, Color color) {
@@ -257,6 +288,35 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
     cairo_surface_t* source = SourceSurface(picture, converted);
     if (!source) return;
     cairo_t* cr = data_->cr;
+
+    cairo_matrix_t full;
+    cairo_get_matrix(cr, &full);
+    cairo_matrix_multiply(&full, &m, &full);
+    const bool wholePixelMove = full.xx == 1 && full.yy == 1 && full.xy == 0 && full.yx == 0 &&
+                                full.x0 == std::round(full.x0) && full.y0 == std::round(full.y0);
+    // Cairo copies moved-only pictures fastest; turned or scaled ones go the direct way when
+    // nothing (a group, an odd clip) needs cairo's own compositing.
+    if (!wholePixelMove && data_->groupMarks.empty() && data_->clip.simple) {
+        cairo_surface_t* targetSurface = cairo_get_target(cr);
+        cairo_surface_flush(source);
+        cairo_surface_flush(targetSurface);
+        BlitImage src{cairo_image_surface_get_data(source), cairo_image_surface_get_width(source),
+                      cairo_image_surface_get_height(source),
+                      cairo_image_surface_get_stride(source),
+                      cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24};
+        BlitImage dst{cairo_image_surface_get_data(targetSurface), data_->width, data_->height,
+                      cairo_image_surface_get_stride(targetSurface), false};
+        const double matrix[6] = {full.xx, full.yx, full.xy, full.yy, full.x0, full.y0};
+        const unsigned alpha = static_cast<unsigned>(std::lround(std::min(opacity, 1.0f) * 256));
+        int top = 0, bottom = 0;
+        if (alpha > 0 &&
+            BlitTransformed(src, dst, matrix, data_->clip.box, alpha,
+                            filter == SampleFilter::bilinear, top, bottom) &&
+            bottom > top)
+            cairo_surface_mark_dirty_rectangle(targetSurface, 0, top, data_->width, bottom - top);
+        return;
+    }
+
     cairo_save(cr);
     cairo_transform(cr, &m);
     cairo_set_source_surface(cr, source, 0, 0);

@@ -55,7 +55,9 @@ SvgArt SvgArt::Parse(std::span<const uint8_t> bytes, std::string_view sourceName
     data->handle = handle;
     data->sourceName = std::string(sourceName);
     gdouble w = 0, h = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+    // Sizes beyond any picture are kept as "none stated" rather than as nonsense.
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0 && w <= 1e6 &&
+        h <= 1e6) {
         data->width = w;
         data->height = h;
     }

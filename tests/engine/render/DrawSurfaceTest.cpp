@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -179,6 +180,57 @@ TEST(DrawSurfaceTest, DrawsPicturesThroughTheirTransform) {
     EXPECT_EQ(At(p, 6, 2), GREEN);
     EXPECT_EQ(At(p, 9, 5), WHITE);
     EXPECT_EQ(At(p, 10, 5), BLACK);
+}
+
+// Turned and scaled pictures are drawn by the engine's own loop; inside a group cairo draws
+// them. Both must give the same pixels.
+TEST(DrawSurfaceTest, TurnedPicturesMatchCairosDrawing) {
+    Picture sprite = Picture::Create(13, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            sprite.SetPixel(x, y, {x / 12.0f, y / 8.0f, 0.5f, (x + y) % 5 == 0 ? 0.3f : 1.0f});
+    const Picture opaqueSprite = sprite.Converted(PictureFormat::rgb24);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> position(5, 35), angle(0, 360), scale(0.4f, 2.5f);
+    for (int round = 0; round < 24; ++round) {
+        const Picture& source = round % 3 == 2 ? opaqueSprite : sprite;
+        const SampleFilter filter = round % 4 == 3 ? SampleFilter::nearest : SampleFilter::bilinear;
+        const float opacity = round % 2 ? 0.6f : 1.0f;
+        const Affine2D t = Affine2D::Translation(position(random), position(random)) *
+                           Affine2D::Rotation(round == 0 ? 0 : angle(random)) *
+                           Affine2D::Scale(scale(random), scale(random));
+        const PictureFormat format = round % 5 == 4 ? PictureFormat::rgb24 : PictureFormat::rgba32;
+        Picture direct = Picture::Create(40, 40, format, {0.2f, 0.3f, 0.4f, 0.5f});
+        Picture viaCairo = direct.Clone();
+        {
+            DrawSurface surface(direct);
+            surface.ClipRect({3, 2, 30, 33});
+            surface.DrawPicture(source, t, opacity, filter);
+        }
+        {
+            DrawSurface surface(viaCairo);
+            surface.ClipRect({3, 2, 30, 33});
+            surface.BeginGroup();
+            surface.DrawPicture(source, t, opacity, filter);
+            surface.EndGroup(1.0f);
+        }
+        int differing = 0;
+        float worst = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const Color a = direct.GetPixel(x, y), b = viaCairo.GetPixel(x, y);
+                const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g),
+                                          std::fabs(a.b - b.b), std::fabs(a.a - b.a)});
+                worst = std::max(worst, d);
+                if (d > 3.0f / 255) ++differing;
+            }
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Filter weights round differently by a step or two, and the faint fringe where a
+        // sample only grazes the picture's edge may be kept by one and dropped by the other.
+        // Nearest sampling may pick the neighbouring texel where a centre falls on an edge.
+        EXPECT_LE(differing, 16);
+        EXPECT_LE(worst, filter == SampleFilter::nearest ? 1.0f : 12.0f / 255);
+    }
 }
 
 TEST(DrawSurfaceTest, PictureOpacityAndOneChannelSources) {

@@ -1,0 +1,129 @@
+// Drawing costs on one core at the phone resolution (720x1280): a frame must stay well under
+// 8 ms with software rendering.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/DrawSurface.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Svg.h"
+
+namespace Engine {
+namespace {
+
+constexpr int SCREEN_W = 720;
+constexpr int SCREEN_H = 1280;
+
+Picture Photo() {
+    Picture p = Picture::Create(SCREEN_W, SCREEN_H);
+    DrawSurface surface(p);
+    surface.Clear({0.3f, 0.6f, 0.9f, 1});
+    for (int i = 0; i < 40; ++i) {
+        DrawPath circle;
+        circle.AddCircle({float(i * 53 % SCREEN_W), float(i * 97 % SCREEN_H)}, 40.0f + i);
+        surface.FillPath(circle, {i / 40.0f, 0.5f, 1 - i / 40.0f, 0.8f});
+    }
+    return p;
+}
+
+void BM_ScalePicture(benchmark::State& state) {
+    const Picture source = Photo();
+    const auto filter = static_cast<SampleFilter>(state.range(0));
+    Picture target = Picture::Create(int(state.range(1)), int(state.range(2)));
+    for (auto _ : state) {
+        Picture::CopyScaled(source, target, filter);
+        benchmark::DoNotOptimize(target.GetPixel(0, 0));
+    }
+    state.SetLabel(filter == SampleFilter::nearest ? "nearest" : "bilinear");
+}
+BENCHMARK(BM_ScalePicture)
+    ->Args({int(SampleFilter::bilinear), 360, 640})
+    ->Args({int(SampleFilter::nearest), 360, 640})
+    ->Args({int(SampleFilter::bilinear), 1080, 1920})
+    ->Args({int(SampleFilter::bilinear), 64, 64})
+    ->Unit(benchmark::kMillisecond);
+
+constexpr std::string_view SPRITE_SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48">
+  <circle cx="24" cy="24" r="20" fill="#f6c343" stroke="#7a4b00" stroke-width="3"/>
+  <circle cx="17" cy="20" r="3" fill="#222"/><circle cx="31" cy="20" r="3" fill="#222"/>
+  <path d="M14 30 Q24 40 34 30" fill="none" stroke="#222" stroke-width="3"/></svg>)";
+
+// 1000 sprites of 48x48 pixels. Range 0: 0 = moved only, 1 = also rotated and scaled.
+void BM_DrawPictures(benchmark::State& state) {
+    const Picture sprite =
+        RenderSvg({reinterpret_cast<const uint8_t*>(SPRITE_SVG.data()), SPRITE_SVG.size()}, 48, 48);
+    const bool rotated = state.range(0) != 0;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(0, SCREEN_W), y(0, SCREEN_H), angle(0, 360),
+        scale(0.6f, 1.4f);
+    std::vector<Affine2D> transforms;
+    for (int i = 0; i < 1000; ++i) {
+        // Moved-only sprites sit on whole pixels, as a pixel-snapping renderer would place them.
+        Affine2D t = Affine2D::Translation(rotated ? x(random) : int(x(random)),
+                                           rotated ? y(random) : int(y(random)));
+        if (rotated) {
+            const float s = scale(random);
+            t = t * Affine2D::Rotation(angle(random)) * Affine2D::Scale(s, s) *
+                Affine2D::Translation(-24, -24);
+        }
+        transforms.push_back(t);
+    }
+    Picture frame = Picture::Create(SCREEN_W, SCREEN_H);
+    DrawSurface surface(frame);
+    for (auto _ : state) {
+        surface.Clear({0.9f, 0.9f, 0.85f, 1});
+        for (const Affine2D& t : transforms) surface.DrawPicture(sprite, t);
+        benchmark::DoNotOptimize(frame.GetPixel(0, 0));
+    }
+    state.SetLabel(rotated ? "rotated and scaled" : "moved only");
+}
+BENCHMARK(BM_DrawPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+constexpr const char* PARAGRAPH =
+    "The dog ran across the garden, jumped over the fence and found the ball under the old "
+    "tree. مرحبا بك في اللعبة، ارسم الكلب ثم اضغط على الزر. 犬を描いて、ボタンを押してください。";
+
+// Laying out a new text (what a label pays when its text changes) and drawing it.
+void BM_TextLayoutAndDraw(benchmark::State& state) {
+    Picture frame = Picture::Create(SCREEN_W, 400);
+    DrawSurface surface(frame);
+    TextStyle style;
+    style.fontSize = 32;
+    for (auto _ : state) {
+        const TextLayout layout(PARAGRAPH, style, 680, 400);
+        surface.DrawText(layout, {20, 0});
+        benchmark::DoNotOptimize(layout.LineCount());
+    }
+}
+BENCHMARK(BM_TextLayoutAndDraw)->Unit(benchmark::kMicrosecond);
+
+// Drawing a label whose layout is kept (what it pays every frame).
+void BM_TextDrawCached(benchmark::State& state) {
+    Picture frame = Picture::Create(SCREEN_W, 400);
+    DrawSurface surface(frame);
+    TextStyle style;
+    style.fontSize = 32;
+    const TextLayout layout(PARAGRAPH, style, 680, 400);
+    for (auto _ : state) surface.DrawText(layout, {20, 0});
+}
+BENCHMARK(BM_TextDrawCached)->Unit(benchmark::kMicrosecond);
+
+void BM_PngEncodeDecode(benchmark::State& state) {
+    const Picture photo = Photo();
+    const bool decode = state.range(0) != 0;
+    const std::vector<uint8_t> png = EncodePng(photo);
+    for (auto _ : state) {
+        if (decode)
+            benchmark::DoNotOptimize(DecodePng(png).Width());
+        else
+            benchmark::DoNotOptimize(EncodePng(photo).size());
+    }
+    state.SetLabel(decode ? "decode 720x1280" : "encode 720x1280");
+}
+BENCHMARK(BM_PngEncodeDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Engine
