@@ -188,7 +188,8 @@ TEST(TextTest, ChangingTheLayoutLaysItOutAgain) {
 TEST(TextTest, BrokenTextIsRepairedAndDrawn) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
-    const TextLayout layout(std::string("bad \xC3\x28 bytes\0and nul", 22), Style(20));
+    const char raw[] = "bad \xC3\x28 bytes\0and nul";
+    const TextLayout layout(std::string(raw, sizeof raw - 1), Style(20));
     Log::SetConsoleEnabled(true);
     EXPECT_TRUE(log.Contains(LogLevel::warning, "not valid UTF-8")) << log.Dump();
     EXPECT_EQ(layout.Text(), "bad \xEF\xBF\xBD( bytesand nul");
