@@ -52,6 +52,11 @@ function(inkstory_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC inkstory_options ${ARG_LIBS})
+  # Every library of the game, so the game host can link all their registrations.
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(here MATCHES "^game/")
+    set_property(GLOBAL APPEND PROPERTY INKSTORY_GAME_LIBS ${name})
+  endif()
 endfunction()
 
 # Links libraries so that no object file is dropped: component registrations must survive.
