@@ -167,11 +167,18 @@ void Interpreter::Release() {
 
 TfLiteStatus Interpreter::AllocateTensors() {
     Release();
+    uint64_t operations = 0;
     for (size_t i = 0; i < nodes_.size(); ++i) {
         std::string error;
         if (!kernels_[i]->Prepare(nodes_[i], error)) {
             size_t index = static_cast<size_t>(nodes_[i].spec - model_->spec->operators.data());
             Engine::Log::Error("Inference: " + NodeName(index, *nodes_[i].spec) + ": " + error);
+            return kTfLiteError;
+        }
+        operations += kernels_[i]->Operations(nodes_[i]);
+        if (operations > MAX_RUN_OPERATIONS) {
+            Engine::Log::Error("Inference: one run of the model would take more than " +
+                               std::to_string(MAX_RUN_OPERATIONS) + " operations");
             return kTfLiteError;
         }
     }

@@ -35,6 +35,8 @@ class XnnpackRuntime;
 
 // Largest total of computed tensor memory one interpreter may allocate.
 inline constexpr size_t MAX_ARENA_BYTES = size_t{512} << 20;
+// Largest number of multiply-adds one run may take (the doodle model needs a few million).
+inline constexpr uint64_t MAX_RUN_OPERATIONS = uint64_t{1} << 31;
 
 class Interpreter {
 public:

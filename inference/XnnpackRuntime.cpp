@@ -22,6 +22,14 @@ bool InitializeXnnpack() {
     return ready;
 }
 
+// XNNPACK's windowed operators keep one pointer per window tap and output pixel.
+constexpr uint64_t MAX_INDIRECTION_BYTES = uint64_t{64} << 20;
+
+bool IndirectionFits(const Tensor& output, int32_t kH, int32_t kW) {
+    uint64_t pixels = static_cast<uint64_t>(output.dims[0]) * output.dims[1] * output.dims[2];
+    return pixels * static_cast<uint64_t>(kH) * kW * sizeof(void*) <= MAX_INDIRECTION_BYTES;
+}
+
 struct Padding4 {
     uint32_t top = 0, right = 0, bottom = 0, left = 0;
 };
@@ -65,6 +73,12 @@ public:
         for (int32_t o : outputs) flags_[o] |= XNN_VALUE_FLAG_EXTERNAL_OUTPUT;
     }
 
+    // Counts the readers of every tensor; call for all nodes before defining any.
+    void CountUses(const Inference::Node& node) {
+        for (const Tensor* t : node.inputs) {
+            if (t) ++uses_[Index(t)];
+        }
+    }
     bool Node(const Inference::Node& node, std::string& reason);
     bool Finish(std::string& reason);
 
@@ -94,6 +108,7 @@ private:
     std::vector<Tensor>& tensors_;
     std::unordered_map<uint32_t, uint32_t> values_;
     std::unordered_map<uint32_t, uint32_t> flags_;
+    std::unordered_map<uint32_t, uint32_t> uses_;
 };
 
 uint32_t Builder::Value(const Tensor* t) {
@@ -101,6 +116,10 @@ uint32_t Builder::Value(const Tensor* t) {
         return XNN_INVALID_VALUE_ID;
     uint32_t index = Index(t);
     if (auto found = values_.find(index); found != values_.end()) return found->second;
+    // XNNPACK cannot pass a graph input straight through to an output.
+    if (flags_.count(index) &&
+        flags_[index] == (XNN_VALUE_FLAG_EXTERNAL_INPUT | XNN_VALUE_FLAG_EXTERNAL_OUTPUT))
+        return XNN_INVALID_VALUE_ID;
     std::vector<size_t> dims(t->dims.begin(), t->dims.end());
     uint32_t flags = flags_.count(index) ? flags_[index] : 0;
     uint32_t external = flags ? index : XNN_INVALID_VALUE_ID;
@@ -140,7 +159,11 @@ uint32_t Builder::StaticFloats(std::vector<float> data) {
 bool Builder::Node(const Inference::Node& node, std::string& reason) {
     const OperatorSpec& spec = *node.spec;
     std::string name = spec.DisplayName();
-    // Every node here has exactly one output; values are checked before any node is defined.
+    // Every node here has exactly one output. XNNPACK leaves an internal value nobody reads
+    // without memory, so such a node stays with the reference kernels.
+    uint32_t outIndex = Index(node.outputs[0]);
+    if (!flags_.count(outIndex) && !uses_.count(outIndex))
+        return Fail(reason, name + " writes a tensor that nothing reads");
     uint32_t out = Value(node.outputs[0]);
     if (out == XNN_INVALID_VALUE_ID)
         return Fail(reason, name + " has an output XNNPACK cannot hold");
@@ -240,6 +263,8 @@ bool Builder::Convolution(const Inference::Node& node, bool depthwise, std::stri
     if (!filter.constant || (bias && !bias->constant))
         return Fail(reason, std::string(name) + " has weights computed at run time");
     int32_t inC = input.dims[3], outC = output.dims[3], kH = filter.dims[1], kW = filter.dims[2];
+    if (!IndirectionFits(output, kH, kW))
+        return Fail(reason, std::string(name) + " has too large a window");
     uint32_t x = Value(&input), w = Value(&filter);
     uint32_t b = bias ? Value(bias) : StaticFloats(std::vector<float>(outC, 0.0f));
     if (x == XNN_INVALID_VALUE_ID || w == XNN_INVALID_VALUE_ID || b == XNN_INVALID_VALUE_ID)
@@ -287,6 +312,8 @@ bool Builder::Pool(const Inference::Node& node, bool max, std::string& reason) {
         if (o.strideH != 1 || o.strideW != 1) return Fail(reason, "1x1 pooling with a stride");
         return Ok(xnn_define_clamp(s_.subgraph, lo, hi, x, y, 0), "pooling", reason);
     }
+    if (!IndirectionFits(output, o.filterH, o.filterW))
+        return Fail(reason, "pooling has too large a window");
     Padding4 p;
     ExplicitPadding(o.padding, input.dims[1], output.dims[1], o.filterH, o.strideH, 1, p.top,
                     p.bottom);
@@ -393,6 +420,7 @@ std::unique_ptr<XnnpackRuntime> XnnpackRuntime::Build(const std::vector<Inferenc
         return nullptr;
     }
     Builder builder(s, tensors, inputs, outputs);
+    for (const Inference::Node& node : nodes) builder.CountUses(node);
     for (const Inference::Node& node : nodes) {
         if (!builder.Node(node, reason)) return nullptr;
     }

@@ -119,6 +119,10 @@ public:
         });
     }
 
+    uint64_t Operations(const Node& node) const override {
+        return node.outputs[0]->Elements() * static_cast<uint64_t>(w_.kH) * w_.kW * w_.inC;
+    }
+
 private:
     Conv2DOptions options_;
     Window w_;
@@ -161,6 +165,10 @@ public:
                 }
             }
         });
+    }
+
+    uint64_t Operations(const Node& node) const override {
+        return node.outputs[0]->Elements() * static_cast<uint64_t>(w_.kH) * w_.kW;
     }
 
 private:

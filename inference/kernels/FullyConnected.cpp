@@ -70,6 +70,10 @@ public:
         }
     }
 
+    uint64_t Operations(const Node&) const override {
+        return static_cast<uint64_t>(rows_) * units_ * depth_;
+    }
+
 private:
     FullyConnectedOptions o_;
     int32_t units_ = 0, depth_ = 0, rows_ = 0;

@@ -27,6 +27,9 @@ public:
     // False with `error` set to one line (without the operator's name, which the caller adds).
     virtual bool Prepare(const Node& node, std::string& error) = 0;
     virtual void Invoke(const Node& node) = 0;
+    // Multiply-adds (or element visits) of one Invoke, known after Prepare: the interpreter
+    // refuses graphs whose runs would take unreasonably long.
+    virtual uint64_t Operations(const Node& node) const { return node.outputs[0]->Elements(); }
 };
 
 using KernelFactory = std::unique_ptr<Kernel> (*)(const OperatorSpec& spec);

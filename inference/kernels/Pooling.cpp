@@ -70,6 +70,10 @@ public:
         }
     }
 
+    uint64_t Operations(const Node& node) const override {
+        return node.outputs[0]->Elements() * static_cast<uint64_t>(o_.filterH) * o_.filterW;
+    }
+
 private:
     Pool2DOptions o_;
     int32_t batches_ = 0, inH_ = 0, inW_ = 0, channels_ = 0, outH_ = 0, outW_ = 0, padTop_ = 0,

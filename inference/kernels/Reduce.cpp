@@ -82,6 +82,8 @@ public:
         for (size_t i = 0; i < outElements_; ++i) out[i] *= scale;
     }
 
+    uint64_t Operations(const Node& node) const override { return node.inputs[0]->Elements(); }
+
 private:
     ReducerOptions o_;
     std::array<int32_t, MAX_DIMS> inDims_{};

@@ -233,6 +233,12 @@ const std::vector<BadModel> UNSUPPORTED = {
         int in = w.Input("in", {1, 2, 2, 1});
         w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 1}, {1}), -1, {}));
      }, "operator 0 (CONV_2D): has no bias"},
+    {"runs_that_would_take_too_long", [](ModelWriter& w) {
+        // 128 x 128 x 256 outputs of 3 x 3 x 64 taps: 2.4 billion multiply-adds per run.
+        int in = w.Input("in", {1, 128, 128, 64});
+        int f = w.Constant("f", {256, 3, 3, 64}, std::vector<float>(256 * 9 * 64, 0.0f));
+        w.Output(w.Conv2D(in, f, w.Constant("b", {256}, std::vector<float>(256, 0.0f)), {}));
+     }, "one run of the model would take more than 2147483648 operations"},
     {"quantized_input_to_a_float_kernel", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2});
         int q = w.RawConstant("q", {2, 2}, kTfLiteInt8, {1, 2, 3, 4});
