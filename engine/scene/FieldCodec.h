@@ -8,7 +8,9 @@
 // {"ref": "<object id>"} with an optional "component": "<type name>"; action lists as arrays of
 // {"target": <reference>, "component": "<type>", "operation": "<name>", "argument": <value>};
 // assets (std::shared_ptr<A> of a registered asset type) as a path in the content folder.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,29 @@ public:
     // The GameObject or Component a reference names; nullptr after reporting why.
     virtual Object* ResolveReference(const Json& reference) = 0;
     virtual void Error(const std::string& message) = 0;
+
+    // Where inside the value being read the codec is (list items, struct fields), so a message
+    // can say "positions[3].x". Codecs push a part for the duration of a nested read.
+    struct PathPart {
+        std::string_view name;  // a struct field, or empty for a list item
+        size_t index = 0;
+    };
+    class Nested {
+    public:
+        Nested(ReadContext& ctx, size_t index) : ctx_(ctx) { ctx.valuePath_.push_back({{}, index}); }
+        Nested(ReadContext& ctx, std::string_view name) : ctx_(ctx) { ctx.valuePath_.push_back({name, 0}); }
+        ~Nested() { ctx_.valuePath_.pop_back(); }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        ReadContext& ctx_;
+    };
+    // "[3].x" for the parts pushed now; empty at the top of a value.
+    std::string ValuePath() const;
+
+private:
+    std::vector<PathPart> valuePath_;
 };
 
 class WriteContext {
@@ -52,7 +77,10 @@ public:
 class PlainReadContext : public ReadContext {
 public:
     Object* ResolveReference(const Json&) override;
-    void Error(const std::string& message) override { errors.push_back(message); }
+    void Error(const std::string& message) override {
+        std::string where = ValuePath();
+        errors.push_back(where.empty() ? message : where + ": " + message);
+    }
     std::vector<std::string> errors;
 };
 class PlainWriteContext : public WriteContext {
@@ -106,7 +134,9 @@ private:
     std::vector<LoaderEntry> loaders_;
 };
 
-bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx);
+// `listPassesValue`: the list's Invoke hands over a value, so operations that take an
+// argument may go without a fixed one.
+bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx, bool listPassesValue = true);
 Json WriteActionEntries(const std::vector<ActionEntry>& entries, WriteContext& ctx);
 
 // ---- codecs ---------------------------------------------------------------------------------
@@ -135,10 +165,13 @@ struct FieldCodec {
                 if (candidate.name == it.key()) f = &candidate;
             }
             if (!f) {
-                ctx.Error(s->name + " has no field '" + it.key() + "'");
+                std::string names;
+                for (const auto& candidate : s->fields) names += (names.empty() ? "" : ", ") + candidate.name;
+                ctx.Error(s->name + " has no field '" + it.key() + "' (its fields: " + names + ")");
                 ok = false;
                 continue;
             }
+            ReadContext::Nested nested(ctx, f->name);
             ok = f->read(&out, it.value(), ctx) && ok;
         }
         return ok;
@@ -170,16 +203,38 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static std::string Label() { return "integer"; }
     static bool Read(const Json& v, T& out, ReadContext& ctx) {
-        if (v.is_number_integer() || v.is_number_unsigned()) {
-            out = v.get<T>();
-            return true;
+        using Limits = std::numeric_limits<T>;
+        bool integral = false, inRange = false;
+        if (v.is_number_unsigned()) {
+            integral = true;
+            inRange = v.get<unsigned long long>() <= static_cast<unsigned long long>(Limits::max());
+            if (inRange) out = static_cast<T>(v.get<unsigned long long>());
+        } else if (v.is_number_integer()) {
+            integral = true;
+            inRange = Fits(v.get<long long>());
+            if (inRange) out = static_cast<T>(v.get<long long>());
+        } else if (v.is_number_float()) {
+            // 2.0 reads as 2. The range is checked before the cast: a cast out of range is undefined.
+            double d = v.get<double>();
+            integral = std::trunc(d) == d;
+            if (integral && std::fabs(d) < 9.0e18) {
+                inRange = Fits(static_cast<long long>(d));
+                if (inRange) out = static_cast<T>(d);
+            }
         }
-        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-            out = static_cast<T>(v.get<double>());
-            return true;
-        }
-        ctx.Error("expected an integer, got " + Describe(v));
+        if (inRange) return true;
+        ctx.Error(integral ? "the integer " + Describe(v) + " is out of range (" + std::to_string(Limits::min()) +
+                                 " to " + std::to_string(Limits::max()) + ")"
+                           : "expected an integer, got " + Describe(v));
         return false;
+    }
+    static bool Fits(long long x) {
+        using Limits = std::numeric_limits<T>;
+        if constexpr (std::is_signed_v<T>) {
+            return x >= static_cast<long long>(Limits::min()) && x <= static_cast<long long>(Limits::max());
+        } else {
+            return x >= 0 && static_cast<unsigned long long>(x) <= static_cast<unsigned long long>(Limits::max());
+        }
     }
     static Json Write(T v, WriteContext&) { return v; }
 };
@@ -220,9 +275,23 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static bool Read(const Json& v, E& out, ReadContext& ctx) {
         const EnumInfo* e = FindEnum(typeid(E));
-        if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<long long>());
-            return true;
+        if (v.is_number_integer() && (!v.is_number_unsigned() ||
+                                      v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))) {
+            // A number names a member by value; an unregistered enum takes any value of its type.
+            long long x = v.get<long long>();
+            bool known = false;
+            if (e) {
+                for (const auto& member : e->members) known = known || member.second == x;
+            } else {
+                using U = std::underlying_type_t<E>;
+                known = x >= static_cast<long long>(std::numeric_limits<U>::min()) &&
+                        (std::is_unsigned_v<U> ? static_cast<unsigned long long>(x) <= static_cast<unsigned long long>(std::numeric_limits<U>::max())
+                                               : x <= static_cast<long long>(std::numeric_limits<U>::max()));
+            }
+            if (known) {
+                out = static_cast<E>(x);
+                return true;
+            }
         }
         if (e && v.is_string()) {
             for (const auto& [name, value] : e->members) {
@@ -321,10 +390,8 @@ struct FieldCodec<std::vector<T>> {
         std::vector<T> items(v.size());
         bool ok = true;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!FieldCodec<T>::Read(v[i], items[i], ctx)) {
-                ctx.Error("in item " + std::to_string(i));
-                ok = false;
-            }
+            ReadContext::Nested nested(ctx, i);
+            ok = FieldCodec<T>::Read(v[i], items[i], ctx) && ok;
         }
         if (ok) out = std::move(items);
         return ok;
@@ -349,15 +416,25 @@ struct FieldCodec<Ref<T>> {
         T* target = dynamic_cast<T*>(o);
         if (!target) {
             if constexpr (std::is_base_of_v<Component, T>) {
-                if (auto* g = dynamic_cast<GameObject*>(o)) target = g->GetComponent<T>();
+                // A reference to an object picks its one component of the field's type.
+                if (auto* g = dynamic_cast<GameObject*>(o)) {
+                    auto all = g->GetComponents<T>();
+                    if (all.size() > 1) {
+                        ctx.Error("'" + g->name + "' has " + std::to_string(all.size()) + " components of type " +
+                                  TypeName<T>() + "; give the one you mean an \"id\" and reference that id");
+                        return false;
+                    }
+                    target = all.empty() ? nullptr : all.front();
+                }
             } else if constexpr (std::is_same_v<T, GameObject>) {
                 if (auto* c = dynamic_cast<Component*>(o)) target = &c->gameObject();
             }
         }
         if (!target) {
             auto* g = dynamic_cast<GameObject*>(o);
-            ctx.Error("the referenced object '" + (g ? g->name : std::string("?")) + "' has no " +
-                      TypeName<T>());
+            auto* c = dynamic_cast<Component*>(o);
+            ctx.Error(c ? "the referenced component is a " + c->TypeName() + ", not a " + TypeName<T>()
+                        : "the referenced object '" + (g ? g->name : std::string("?")) + "' has no " + TypeName<T>());
             return false;
         }
         out = target;
@@ -373,7 +450,7 @@ template <class... Args>
 struct FieldCodec<ActionList<Args...>> {
     static std::string Label() { return "action list"; }
     static bool Read(const Json& v, ActionList<Args...>& out, ReadContext& ctx) {
-        return ReadActionEntries(v, out.entries, ctx);
+        return ReadActionEntries(v, out.entries, ctx, sizeof...(Args) > 0);
     }
     static Json Write(const ActionList<Args...>& list, WriteContext& ctx) {
         return WriteActionEntries(list.entries, ctx);

@@ -196,7 +196,7 @@ void AssetLibrary::Clear() { entries_.clear(); }
 // ---- plain values ---------------------------------------------------------------------------
 
 std::string Describe(const Json& value) {
-    std::string text = value.dump();
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.size() > 60) text = text.substr(0, 57) + "...";
     return text;
 }
@@ -258,8 +258,16 @@ bool FieldCodec<Color>::Read(const Json& v, Color& out, ReadContext& ctx) {
 namespace {
 
 // Operations a wired action may call on a GameObject itself.
-bool BindGameObjectOperation(ActionEntry& entry, ReadContext& ctx) {
+bool BindGameObjectOperation(ActionEntry& entry, ReadContext& ctx, bool listPassesValue) {
     if (entry.operation == "SetActive") {
+        if (!entry.argument.is_null() && !entry.argument.is_boolean()) {
+            ctx.Error("GameObject.SetActive takes true or false, got " + Describe(entry.argument));
+            return false;
+        }
+        if (entry.argument.is_null() && !listPassesValue) {
+            ctx.Error("GameObject.SetActive needs an \"argument\" (true or false); this action list passes none");
+            return false;
+        }
         Ref<Object> target = entry.target;
         Json fixed = entry.argument;
         entry.call = [target, fixed](const std::any* dynamic) {
@@ -283,9 +291,114 @@ bool BindGameObjectOperation(ActionEntry& entry, ReadContext& ctx) {
     return false;
 }
 
+bool ReadActionEntry(const Json& item, ActionEntry& entry, ReadContext& ctx, bool listPassesValue) {
+    if (!item.is_object() || !item.contains("target") || !item.contains("operation") || !item["operation"].is_string()) {
+        ctx.Error("expected {\"target\": {\"ref\": ...}, \"operation\": \"...\"}, got " + Describe(item));
+        return false;
+    }
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        if (it.key() != "target" && it.key() != "component" && it.key() != "operation" && it.key() != "argument") {
+            ctx.Error("unknown key '" + it.key() + "' in an action (an action has target, component, operation, argument)");
+            return false;
+        }
+    }
+    entry.operation = item["operation"].get<std::string>();
+    if (item.contains("component")) {
+        if (!item["component"].is_string()) {
+            ctx.Error("\"component\" must be a type name, got " + Describe(item["component"]));
+            return false;
+        }
+        entry.component = item["component"].get<std::string>();
+    }
+    if (item.contains("argument")) entry.argument = item["argument"];
+    Object* target = ctx.ResolveReference(item["target"]);
+    if (!target) return false;
+    auto* targetComponent = dynamic_cast<Component*>(target);
+    GameObject& object = targetComponent ? targetComponent->gameObject() : static_cast<GameObject&>(*target);
+    if (entry.component.empty() && targetComponent) {
+        const ComponentType* own = ComponentRegistry::Instance().TypeOf(*targetComponent);
+        if (!own) {
+            ctx.Error("the target is a " + targetComponent->TypeName() + ", which is not a registered component type");
+            return false;
+        }
+        entry.component = own->name;
+    }
+    if (entry.component.empty() || entry.component == "GameObject") {
+        entry.target = &object;
+        entry.component = "GameObject";
+        return BindGameObjectOperation(entry, ctx, listPassesValue);
+    }
+    const ComponentType* type = ComponentRegistry::Instance().Find(entry.component);
+    if (!type) {
+        ctx.Error("unknown component type '" + entry.component + "'");
+        return false;
+    }
+    Component* component = targetComponent && type->isInstance(*targetComponent) ? targetComponent : nullptr;
+    if (!component) {
+        size_t count = 0;
+        for (const auto& c : object.components()) {
+            if (!type->isInstance(*c)) continue;
+            if (!component) component = c.get();
+            ++count;
+        }
+        if (!component) {
+            ctx.Error("'" + object.name + "' has no " + entry.component);
+            return false;
+        }
+        if (count > 1) {
+            ctx.Error("'" + object.name + "' has " + std::to_string(count) + " components of type " + entry.component +
+                      "; give the one you mean an \"id\" and make that id the target");
+            return false;
+        }
+    }
+    const OperationInfo* op = type->FindOperation(entry.operation);
+    std::string label = entry.component + "." + entry.operation;
+    if (!op) {
+        std::string names;
+        for (const auto& o : type->operations) names += (names.empty() ? "" : ", ") + o.name;
+        ctx.Error(entry.component + " has no operation '" + entry.operation + "'" +
+                  (names.empty() ? " (it has none)" : " (it has " + names + ")"));
+        return false;
+    }
+    bool hasFixed = !entry.argument.is_null();
+    std::any fixed;
+    if (!op->takesArgument && hasFixed) {
+        ctx.Error(label + " takes no argument, got " + Describe(entry.argument));
+        return false;
+    }
+    if (op->takesArgument && hasFixed) {
+        ReadContext::Nested nested(ctx, "argument");
+        if (!op->decodeArgument(entry.argument, fixed, ctx)) return false;
+    }
+    if (op->takesArgument && !hasFixed && !listPassesValue) {
+        ctx.Error(label + " needs an \"argument\" (" + op->argumentLabel + "); this action list passes none");
+        return false;
+    }
+    entry.target = component;
+    Ref<Component> ref = component;
+    entry.call = [ref, op, hasFixed, fixed = std::move(fixed), label](const std::any* dynamic) {
+        Component* c = ref.Get();
+        if (!c) return;
+        try {
+            if (!op->takesArgument) {
+                op->invokeValue(*c, std::any());
+            } else if (hasFixed) {
+                op->invokeValue(*c, fixed);
+            } else if (dynamic) {
+                op->invokeValue(*c, *dynamic);
+            } else {
+                throw FieldError("it needs an argument and none was passed");
+            }
+        } catch (const FieldError& e) {
+            Log::Error("The wired action " + label + " on '" + c->gameObject().name + "' was not called: " + e.what());
+        }
+    };
+    return true;
+}
+
 }  // namespace
 
-bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx) {
+bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx, bool listPassesValue) {
     if (value.is_null()) {
         out.clear();
         return true;
@@ -297,98 +410,13 @@ bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadCon
     std::vector<ActionEntry> entries;
     bool ok = true;
     for (size_t i = 0; i < value.size(); ++i) {
-        const Json& item = value[i];
-        std::string where = "action " + std::to_string(i) + ": ";
-        if (!item.is_object() || !item.contains("target") || !item.contains("operation") ||
-            !item["operation"].is_string()) {
-            ctx.Error(where + "expected {\"target\": ..., \"operation\": \"...\"}, got " + Describe(item));
-            ok = false;
-            continue;
-        }
+        ReadContext::Nested nested(ctx, i);
         ActionEntry entry;
-        entry.operation = item["operation"].get<std::string>();
-        if (item.contains("component")) {
-            if (!item["component"].is_string()) {
-                ctx.Error(where + "\"component\" must be a type name");
-                ok = false;
-                continue;
-            }
-            entry.component = item["component"].get<std::string>();
-        }
-        if (item.contains("argument")) entry.argument = item["argument"];
-        Object* target = ctx.ResolveReference(item["target"]);
-        if (!target) {
+        if (ReadActionEntry(value[i], entry, ctx, listPassesValue)) {
+            entries.push_back(std::move(entry));
+        } else {
             ok = false;
-            continue;
         }
-        auto* targetObject = dynamic_cast<GameObject*>(target);
-        if (entry.component.empty() || entry.component == "GameObject") {
-            if (auto* c = dynamic_cast<Component*>(target); c && entry.component.empty()) {
-                entry.component = ComponentRegistry::Instance().TypeOf(*c) ? ComponentRegistry::Instance().TypeOf(*c)->name : "";
-            }
-        }
-        if (entry.component.empty() || entry.component == "GameObject") {
-            entry.target = targetObject ? static_cast<Object*>(targetObject)
-                                        : static_cast<Object*>(&dynamic_cast<Component*>(target)->gameObject());
-            entry.component = "GameObject";
-            if (!BindGameObjectOperation(entry, ctx)) ok = false; else entries.push_back(std::move(entry));
-            continue;
-        }
-        const ComponentType* type = ComponentRegistry::Instance().Find(entry.component);
-        if (!type) {
-            ctx.Error(where + "unknown component type '" + entry.component + "'");
-            ok = false;
-            continue;
-        }
-        Component* component = dynamic_cast<Component*>(target);
-        if (!component || !type->isInstance(*component)) {
-            component = nullptr;
-            GameObject* g = targetObject ? targetObject : &dynamic_cast<Component*>(target)->gameObject();
-            for (const auto& c : g->components()) {
-                if (type->isInstance(*c)) {
-                    component = c.get();
-                    break;
-                }
-            }
-            if (!component) {
-                ctx.Error(where + "'" + g->name + "' has no " + entry.component);
-                ok = false;
-                continue;
-            }
-        }
-        const OperationInfo* op = type->FindOperation(entry.operation);
-        if (!op) {
-            std::string names;
-            for (const auto& o : type->operations) names += (names.empty() ? "" : ", ") + o.name;
-            ctx.Error(where + entry.component + " has no operation '" + entry.operation + "'" +
-                      (names.empty() ? "" : " (it has " + names + ")"));
-            ok = false;
-            continue;
-        }
-        if (!op->takesArgument && !entry.argument.is_null()) {
-            ctx.Error(where + entry.component + "." + entry.operation + " takes no argument");
-            ok = false;
-            continue;
-        }
-        entry.target = component;
-        Ref<Component> ref = component;
-        Json fixed = entry.argument;
-        std::string label = entry.component + "." + entry.operation;
-        entry.call = [ref, op, fixed, label](const std::any* dynamic) {
-            Component* c = ref.Get();
-            if (!c) return;
-            PlainReadContext argContext;
-            try {
-                if (!op->takesArgument || !fixed.is_null() || !dynamic) {
-                    op->invoke(*c, fixed, argContext);
-                } else {
-                    op->invokeValue(*c, *dynamic);
-                }
-            } catch (const FieldError& e) {
-                Log::Error("The wired action " + label + " on '" + c->gameObject().name + "' was not called: " + e.what());
-            }
-        };
-        entries.push_back(std::move(entry));
     }
     if (ok) out = std::move(entries);
     return ok;
@@ -397,9 +425,11 @@ bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadCon
 Json WriteActionEntries(const std::vector<ActionEntry>& entries, WriteContext& ctx) {
     Json out = Json::array();
     for (const auto& e : entries) {
+        // An entry whose target is gone would never run again; it is not written.
         Object* target = e.target.Get();
+        if (!target) continue;
         Json item;
-        item["target"] = target ? ctx.ReferenceTo(target) : Json(nullptr);
+        item["target"] = ctx.ReferenceTo(target);
         item["component"] = e.component;
         item["operation"] = e.operation;
         if (!e.argument.is_null()) item["argument"] = e.argument;

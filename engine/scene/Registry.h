@@ -42,6 +42,9 @@ struct OperationInfo {
     // Calls with a value handed over at run time (an action list's payload): the argument's
     // own type, or a Json that decodes to it. Throws FieldError otherwise.
     std::function<void(Component&, const std::any& argument)> invokeValue;
+    // Decodes a fixed argument written in a scene file into a value invokeValue takes, so a
+    // wrong argument is reported when the scene loads. Empty for operations without one.
+    std::function<bool(const Json& argument, std::any& value, ReadContext&)> decodeArgument;
 };
 
 // A field that dependency injection fills before Awake.
@@ -165,6 +168,12 @@ public:
                 throw FieldError("operation '" + n + "' expects " + FieldCodec<Arg>::Label());
             }
             (static_cast<T&>(c).*op)(arg);
+        };
+        o.decodeArgument = [](const Json& value, std::any& out, ReadContext& ctx) {
+            Arg arg{};
+            if (!FieldCodec<Arg>::Read(value, arg, ctx)) return false;
+            out = std::move(arg);
+            return true;
         };
         type_.ownOperations.push_back(std::move(o));
         return *this;
