@@ -43,6 +43,7 @@ public:
 
     // contextName, or the scene's name when that is empty.
     std::string ContextName() const;
+    // Filled once built; Injector::ContainerFor(scene) builds it first when needed.
     DiContainer& container() { return container_; }
     bool IsBuilt() const { return state_ == State::built; }
 

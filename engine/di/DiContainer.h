@@ -128,6 +128,9 @@ private:
         ObjectId owner;
         if constexpr (std::is_base_of_v<Object, T>) {
             if (instance) owner = static_cast<const Object*>(instance)->Id();
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            // Bound through an interface pointer: still tracked when the object is an engine Object.
+            if (auto* object = dynamic_cast<const Object*>(instance)) owner = object->Id();
         }
         // The cast to S happens here, with both static types known, so interface pointers are right.
         AddBinding(typeid(S), TypeName<S>(), static_cast<void*>(static_cast<S*>(instance)), owner,

@@ -136,6 +136,14 @@ TEST_F(DiContainerTest, DestroyedInstancesReadAsUnboundAndCanBeReplaced) {
     EXPECT_TRUE(c.Unbind<ProgressionManager>());
     EXPECT_FALSE(c.Unbind<ProgressionManager>());
     EXPECT_EQ(c.TryResolve<ProgressionManager>(), fallback);
+
+    // Bound through an interface pointer, the instance is still known to be a scene object.
+    auto* events = GameObject::Create("Events")->AddComponent<HUBEventsManager>();
+    IHUBEventsSubmitter* submitter = events;
+    c.Bind(submitter);
+    ASSERT_EQ(c.TryResolve<IHUBEventsSubmitter>(), submitter);
+    world.DestroyImmediate(&events->gameObject());
+    EXPECT_EQ(c.TryResolve<IHUBEventsSubmitter>(), nullptr);
 }
 
 TEST_F(DiContainerTest, ChildrenOfADestroyedContainerMoveUpToItsParent) {
