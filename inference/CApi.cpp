@@ -180,4 +180,8 @@ bool UsesXnnpack(const TfLiteInterpreter* interpreter) {
     return interpreter != nullptr && interpreter->impl->UsesXnnpack();
 }
 
+uint64_t OperationsPerRun(const TfLiteInterpreter* interpreter) {
+    return interpreter ? interpreter->impl->OperationsPerRun() : 0;
+}
+
 }  // namespace Inference

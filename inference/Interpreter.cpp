@@ -224,6 +224,7 @@ TfLiteStatus Interpreter::AllocateTensors() {
                                  "); this interpreter uses the reference kernels");
         }
     }
+    operations_ = operations;
     allocated_ = true;
     return kTfLiteOk;
 }

@@ -57,6 +57,8 @@ public:
 
     // True when the last allocation built an XNNPACK runtime for the whole graph.
     bool UsesXnnpack() const { return xnnpack_ != nullptr; }
+    // Multiply-adds (and element visits) of one run at the allocated shapes.
+    uint64_t OperationsPerRun() const { return operations_; }
 
 private:
     explicit Interpreter(std::shared_ptr<const LoadedModel> model,
@@ -77,10 +79,12 @@ private:
     std::unique_ptr<XnnpackRuntime> xnnpack_;
     bool allocated_ = false;
     bool fallbackLogged_ = false;
+    uint64_t operations_ = 0;
 };
 
 // Options and backend queries for tests, benchmarks and tools built on this runtime only.
 void SetBackend(TfLiteInterpreterOptions* options, Backend backend);
 bool UsesXnnpack(const TfLiteInterpreter* interpreter);
+uint64_t OperationsPerRun(const TfLiteInterpreter* interpreter);
 
 }  // namespace Inference

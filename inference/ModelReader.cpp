@@ -297,6 +297,8 @@ bool Reader::ReadOperator(const tflite::Operator* op, size_t index, OperatorSpec
 bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, OperatorSpec& spec) {
     using tflite::BuiltinOptions;
     BuiltinOptions type = op->builtin_options_type();
+    // The verifier accepts a union tag without its table; such options are simply missing.
+    if (op->builtin_options() == nullptr) type = tflite::BuiltinOptions_NONE;
     auto expect = [&](BuiltinOptions wanted, bool required) {
         if (type == wanted) return true;
         if (type == tflite::BuiltinOptions_NONE && !required) return true;

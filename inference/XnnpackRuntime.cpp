@@ -5,9 +5,11 @@
 #include <pthreadpool.h>
 #include <xnnpack.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "inference/kernels/KernelUtil.h"
@@ -425,6 +427,10 @@ std::unique_ptr<XnnpackRuntime> XnnpackRuntime::Build(const std::vector<Inferenc
         if (!builder.Node(node, reason)) return nullptr;
     }
     if (!builder.Finish(reason)) return nullptr;
+    // The runtime's choice (-1): up to four workers, which takes the doodle model well under a
+    // millisecond without crowding the main thread's machine.
+    if (numThreads < 0)
+        numThreads = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     if (numThreads > 1) s.pool = pthreadpool_create(static_cast<size_t>(numThreads));
     if (xnn_create_runtime_v2(s.subgraph, s.pool, 0, &s.runtime) != xnn_status_success) {
         reason = "XNNPACK could not create a runtime for the subgraph";

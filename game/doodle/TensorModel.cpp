@@ -60,11 +60,13 @@ void TensorModel::PredictClass(const Engine::Picture* picture, const std::string
     if (picture == nullptr) return;
     const int width = picture->Width(), height = picture->Height();
     std::vector<float> input(static_cast<size_t>(width) * height);
+    // All pixels in one read (rows bottom first), rather than one call per pixel.
+    const std::vector<Engine::Color> pixels = picture->GetPixels();
     size_t k = 0;
     // The picture's row 0 is its bottom row; the model reads the top row first.
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            Engine::Color pixel = picture->GetPixel(x, y);
+            const Engine::Color& pixel = pixels[static_cast<size_t>(y) * width + x];
             Engine::Color substituted =
                 pixel == bgColor ? Engine::Color::White() : Engine::Color::Black();
             float luma = 0.299f * substituted.r + 0.587f * substituted.g + 0.114f * substituted.b;

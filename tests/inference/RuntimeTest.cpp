@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -409,6 +411,39 @@ TEST(Fallback, IsLoggedOncePerInterpreter) {
     EXPECT_TRUE(log.Contains("CONCATENATION has no XNNPACK node")) << log.Dump();
     InterpreterPtr second(TfLiteInterpreterCreate(model.get(), nullptr));
     EXPECT_EQ(log.Count(Engine::LogLevel::warning), 2u) << "each interpreter says it once";
+}
+
+}  // namespace
+
+namespace {
+
+// Files the fuzzer once broke the runtime with (a crash, an abort inside XNNPACK): each must
+// now end in a refusal or a finished run, on both backends.
+TEST(FuzzRegressions, EveryFileIsRefusedOrRuns) {
+    Engine::LogCapture log;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("fuzz/inference/regressions")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+        ++files;
+        ModelPtr model = Load(bytes);
+        if (!model) continue;
+        for (Backend backend : {Backend::reference, Backend::automatic}) {
+            TfLiteInterpreterOptions* options = TfLiteInterpreterOptionsCreate();
+            SetBackend(options, backend);
+            InterpreterPtr interpreter(TfLiteInterpreterCreate(model.get(), options));
+            TfLiteInterpreterOptionsDelete(options);
+            if (!interpreter) continue;
+            for (int32_t i = 0; i < TfLiteInterpreterGetInputTensorCount(interpreter.get()); ++i) {
+                TfLiteTensor* input = TfLiteInterpreterGetInputTensor(interpreter.get(), i);
+                std::vector<uint8_t> zeros(TfLiteTensorByteSize(input));
+                EXPECT_EQ(TfLiteTensorCopyFromBuffer(input, zeros.data(), zeros.size()), kTfLiteOk);
+            }
+            EXPECT_EQ(TfLiteInterpreterInvoke(interpreter.get()), kTfLiteOk);
+        }
+    }
+    EXPECT_GE(files, 2u);
 }
 
 }  // namespace
