@@ -2,18 +2,16 @@
 // registration of the director.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/platform/Paths.h"
 #include "engine/scene/Registry.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/TimelineExtensions.h"
+#include "tests/engine/support/TempAssets.h"
 
 using namespace Engine;
 using ::testing::HasSubstr;
@@ -125,29 +123,11 @@ TEST(TimelineAssetTest, UnknownKindsAndMembersAreLoggedAndLeftInert) {
     EXPECT_EQ(d->state(), PlayState::stopped);
 }
 
-class TimelineFileTest : public ::testing::Test {
-protected:
-    std::filesystem::path folder;
-
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstory-timeline-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        folder = pattern;
-        std::filesystem::create_directories(folder / "timelines");
-        Paths::SetAssetsFolder(folder);
-        AssetLibrary::Instance().Clear();
-    }
-    void TearDown() override {
-        AssetLibrary::Instance().Clear();
-        Paths::SetAssetsFolder({});
-        std::filesystem::remove_all(folder);
-    }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
-};
+using TimelineFileTest = EngineTest::TempAssetsTest;
 
 TEST_F(TimelineFileTest, LoadsByContentPathAndReportsMissingOrBrokenFiles) {
-    Write("timelines/fade.json", R"({"duration": 0.75})");
-    Write("timelines/broken.json", R"({"duration": )");
+    WriteText("timelines/fade.json", R"({"duration": 0.75})");
+    WriteText("timelines/broken.json", R"({"duration": )");
     std::string error;
     auto asset = TimelineAsset::Load("timelines/fade.json", error);
     ASSERT_TRUE(asset) << error;
@@ -161,7 +141,7 @@ TEST_F(TimelineFileTest, LoadsByContentPathAndReportsMissingOrBrokenFiles) {
 }
 
 TEST_F(TimelineFileTest, TheDirectorIsRegisteredWithItsFieldsAndOperations) {
-    Write("timelines/cover.json", R"({"duration": 0.5})");
+    WriteText("timelines/cover.json", R"({"duration": 0.5})");
     const ComponentType* type = ComponentRegistry::Instance().Find("PlayableDirector");
     ASSERT_TRUE(type);
     for (const char* field : {"asset", "playOnAwake", "wrapMode", "timeUpdateMode", "initialTime", "bindings",
