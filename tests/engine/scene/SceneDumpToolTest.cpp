@@ -1,0 +1,66 @@
+// The scene-dump program, run as content authors run it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/engine/scene/SceneTestSupport.h"
+
+using SceneTest::TempContent;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// Standard output and error together.
+ToolRun RunTool(const std::string& arguments) {
+    ToolRun run;
+    std::string command = std::string(SCENE_DUMP_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(SceneDumpTool, PrintsTheLoadedHierarchy) {
+    TempContent content;
+    content.Write("templates/lamp.json", R"({"name": "Lamp", "children": [{"name": "Bulb", "active": false}]})");
+    auto scene = content.Write("scenes/room.json", R"({"objects": [{"name": "Room", "layer": 4,
+        "children": [{"template": "templates/lamp.json", "transform": {"position": [2, 0]}}]}]})");
+    ToolRun run = RunTool(scene.string() + " --content " + content.Path().string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Scene 'room' (scenes/room.json): 1 root object\n"
+                                   "Room  [active, layer 4, tag Untagged]\n"));
+    EXPECT_THAT(run.out, HasSubstr("  Lamp  [active, layer 0, tag Untagged]\n"
+                                   "    transform  position [2, 0, 0]"));
+    EXPECT_THAT(run.out, HasSubstr("    Bulb  [inactive"));
+}
+
+TEST(SceneDumpTool, ExitsWithTheErrorsOfABadFile) {
+    TempContent content;
+    auto scene = content.Write("scenes/bad.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]},
+        {"name": "B", "children": [{"template": "templates/none.json"}]}]})");
+    ToolRun run = RunTool(scene.string() + " --content " + content.Path().string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("scenes/bad.json: object 'A': unknown component type 'NoSuchType'"));
+    EXPECT_THAT(run.out, HasSubstr("templates/none.json: the template file does not exist"));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("root object")));
+
+    ToolRun malformed = RunTool(content.Write("scenes/cut.json", "{\"objects\": [").string() + " --content " + content.Path().string());
+    EXPECT_EQ(malformed.status, 1);
+    EXPECT_THAT(malformed.out, HasSubstr("scenes/cut.json: line 1, column"));
+
+    EXPECT_EQ(RunTool("").status, 2);
+    EXPECT_EQ(RunTool((content.Path() / "scenes/none.json").string()).status, 1);
+}
+
+}  // namespace

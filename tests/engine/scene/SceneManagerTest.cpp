@@ -1,0 +1,285 @@
+// The scene manager: packaged scenes, load and unload timing, notifications, modes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Routine.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/SceneFixture.h"
+
+using namespace Engine;
+using namespace SceneTest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string SceneWith(const std::string& root, int value = 0) {
+    return R"({"objects": [{"name": ")" + root + R"(", "components": [{"type": "Waker", "fields": {"value": )" +
+           std::to_string(value) + "}}]}]}";
+}
+
+class SceneManagerTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        content.Write("build.json", R"({"scenes": ["scenes/Splash.json", "scenes/Hub.json",
+            {"name": "Mini", "path": "scenes/minigames/mini_1.json"}, "scenes/Other.scene.json", "scenes/Broken.json",
+            "scenes/Missing.json"]})");
+        content.Write("scenes/Splash.json", SceneWith("SplashRoot"));
+        content.Write("scenes/Hub.json", SceneWith("HubRoot", 1));
+        content.Write("scenes/minigames/mini_1.json", SceneWith("MiniRoot", 2));
+        content.Write("scenes/Other.scene.json", SceneWith("OtherRoot", 3));
+        content.Write("scenes/Broken.json", R"({"objects": [{"name": "BrokenRoot", "components": [
+            {"type": "Waker", "fields": {"peer": {"ref": "nobody"}}}]}]})");
+        scenes.SetContentFolder(content.Path());
+        scenes.sceneLoaded.Add(this, "journal", [](Scene& s, LoadSceneMode mode) {
+            Journal().push_back("loaded " + s.name() + (mode == LoadSceneMode::single ? " single" : " additive"));
+        });
+        scenes.sceneUnloaded.Add(this, "journal", [](const SceneInfo& s) { Journal().push_back("unloaded " + s.name); });
+    }
+
+    // Loads and runs the frame that completes it.
+    std::shared_ptr<SceneOperation> LoadNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::single) {
+        auto op = scenes.LoadScene(name, mode);
+        world.Step();
+        EXPECT_TRUE(op->succeeded()) << Joined(op->errors());
+        return op;
+    }
+
+    std::vector<std::string> LoadedNames() const {
+        std::vector<std::string> names;
+        for (Scene* s : world.LoadedScenes()) names.push_back(s->name());
+        return names;
+    }
+
+    SceneManager& scenes = SceneManager::Of(world);
+};
+
+TEST_F(SceneManagerTest, PackagedScenesComeFromTheManifestInBuildOrder) {
+    ASSERT_EQ(scenes.sceneCountInBuildSettings(), 6);
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(0)->name, "Splash");
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(0)->path, "scenes/Splash.json");
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(2)->name, "Mini") << "a manifest entry may name its scene";
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(3)->name, "Other.scene") << "the name is the path's part before the last '.'";
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(6), nullptr);
+    EXPECT_EQ(scenes.GetSceneByBuildIndex(-1), nullptr);
+    EXPECT_EQ(scenes.FindBuildScene("Hub")->buildIndex, 1);
+}
+
+TEST_F(SceneManagerTest, LoadCompletesAtTheStartOfTheNextFrameAndNotifiesAfterAwakeAndOnEnable) {
+    world.AddPhaseHandler(FramePhase::update, [] { Journal().push_back("update"); });
+    auto op = scenes.LoadScene("Hub");
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(op->progress(), 0.0f);
+    EXPECT_EQ(scenes.GetSceneByName("Hub"), nullptr);
+    EXPECT_TRUE(Journal().empty());
+    world.Step();
+    EXPECT_THAT(Journal(), ElementsAre("unloaded Untitled", "HubRoot.Awake value=1 peer=none", "HubRoot.OnEnable",
+                                       "loaded Hub single", "HubRoot.Start", "update"));
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->progress(), 1.0f);
+    ASSERT_NE(op->scene(), nullptr);
+    EXPECT_EQ(op->scene(), scenes.GetActiveScene());
+    EXPECT_EQ(op->scene()->name(), "Hub");
+    EXPECT_EQ(op->scene()->path(), "scenes/Hub.json");
+    EXPECT_EQ(op->scene()->buildIndex(), 1);
+}
+
+TEST_F(SceneManagerTest, ARequestMadeDuringAFrameWaitsForTheNextOne) {
+    std::shared_ptr<SceneOperation> op;
+    int handler = world.AddPhaseHandler(FramePhase::update, [&] {
+        if (!op) op = scenes.LoadScene("Hub");
+    });
+    world.Step();
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->isDone()) << "requested in the update of this frame";
+    world.RemovePhaseHandler(handler);
+    world.Step();
+    EXPECT_TRUE(op->succeeded());
+
+    // A load asked for from the loaded notification also waits a frame.
+    std::shared_ptr<SceneOperation> chained;
+    scenes.sceneLoaded.Add(this, "chain", [&](Scene& s, LoadSceneMode) {
+        if (s.name() == "Mini") chained = scenes.LoadScene("Other.scene", LoadSceneMode::additive);
+    });
+    scenes.LoadScene("Mini", LoadSceneMode::additive);
+    world.Step();
+    ASSERT_NE(chained, nullptr);
+    EXPECT_FALSE(chained->isDone());
+    world.Step();
+    EXPECT_TRUE(chained->succeeded());
+    EXPECT_THAT(LoadedNames(), ElementsAre("Hub", "Mini", "Other.scene"));
+}
+
+TEST_F(SceneManagerTest, SingleLoadDestroysEveryLoadedSceneButThePersistentOne) {
+    LoadNow("Hub");
+    LoadNow("Mini", LoadSceneMode::additive);
+    GameObject* keeper = GameObject::Create("Keeper");
+    world.DontDestroyOnLoad(*keeper);
+    Ref<GameObject> keeperRef = keeper;
+    Journal().clear();
+
+    LoadNow("Other.scene");
+    EXPECT_THAT(Journal(), ElementsAre("HubRoot.OnDisable", "HubRoot.OnDestroy", "unloaded Hub", "MiniRoot.OnDisable",
+                                       "MiniRoot.OnDestroy", "unloaded Mini", "OtherRoot.Awake value=3 peer=none",
+                                       "OtherRoot.OnEnable", "loaded Other.scene single", "OtherRoot.Start"));
+    EXPECT_THAT(LoadedNames(), ElementsAre("Other.scene"));
+    EXPECT_EQ(scenes.GetActiveScene()->name(), "Other.scene");
+    EXPECT_TRUE(keeperRef) << "a persistent object survives a single load";
+    EXPECT_EQ(keeper->scene(), &world.PersistentScene());
+}
+
+TEST_F(SceneManagerTest, AdditiveLoadKeepsTheActiveScene) {
+    LoadNow("Hub");
+    auto mini = LoadNow("Mini", LoadSceneMode::additive);
+    EXPECT_THAT(Journal(), ::testing::Contains("loaded Mini additive"));
+    EXPECT_EQ(scenes.GetActiveScene()->name(), "Hub");
+    EXPECT_EQ(scenes.sceneCount(), 2);
+    EXPECT_EQ(scenes.GetSceneAt(1), mini->scene());
+    EXPECT_TRUE(scenes.SetActiveScene(*mini->scene()));
+    EXPECT_EQ(scenes.GetActiveScene()->name(), "Mini");
+    // New root objects go to the active scene.
+    EXPECT_EQ(GameObject::Create("Fresh")->scene(), mini->scene());
+}
+
+TEST_F(SceneManagerTest, AsynchronousUnloadCompletesAFrameLater) {
+    LoadNow("Hub");
+    auto mini = LoadNow("Mini", LoadSceneMode::additive);
+    Scene* miniScene = mini->scene();
+    Journal().clear();
+    std::vector<SceneInfo> unloaded;
+    scenes.sceneUnloaded.Add(this, "record", [&](const SceneInfo& s) { unloaded.push_back(s); });
+
+    auto op = scenes.UnloadSceneAsync("Mini");
+    EXPECT_FALSE(op->isDone());
+    EXPECT_TRUE(world.IsLoaded(miniScene));
+    EXPECT_TRUE(Journal().empty());
+    world.Step();
+    EXPECT_TRUE(op->succeeded());
+    EXPECT_FALSE(world.IsLoaded(miniScene));
+    EXPECT_EQ(mini->scene(), nullptr) << "the load's scene reads empty once unloaded";
+    EXPECT_THAT(Journal(), ElementsAre("MiniRoot.OnDisable", "MiniRoot.OnDestroy", "unloaded Mini"));
+    ASSERT_EQ(unloaded.size(), 1u);
+    EXPECT_EQ(unloaded[0].path, "scenes/minigames/mini_1.json");
+    EXPECT_EQ(unloaded[0].buildIndex, 2);
+
+    auto again = LoadNow("Mini", LoadSceneMode::additive);
+    auto byScene = scenes.UnloadSceneAsync(*again->scene());
+    world.Step();
+    EXPECT_TRUE(byScene->succeeded());
+    EXPECT_THAT(LoadedNames(), ElementsAre("Hub"));
+}
+
+TEST_F(SceneManagerTest, UnloadThenLoadInOneFrameReplacesTheScene) {
+    LoadNow("Hub");
+    LoadNow("Mini", LoadSceneMode::additive);
+    Ref<GameObject> oldRoot = scenes.GetSceneByName("Mini")->GetRootGameObjects()[0];
+    Journal().clear();
+    scenes.UnloadSceneAsync("Mini");
+    auto reload = scenes.LoadScene("Mini", LoadSceneMode::additive);
+    world.Step();
+    EXPECT_TRUE(reload->succeeded());
+    EXPECT_FALSE(oldRoot);
+    EXPECT_THAT(LoadedNames(), ElementsAre("Hub", "Mini"));
+    EXPECT_THAT(Journal(), ElementsAre("MiniRoot.OnDisable", "MiniRoot.OnDestroy", "unloaded Mini",
+                                       "MiniRoot.Awake value=2 peer=none", "MiniRoot.OnEnable", "loaded Mini additive",
+                                       "MiniRoot.Start"));
+}
+
+TEST_F(SceneManagerTest, UnloadingWhatIsNotLoadedOrTheLastSceneFails) {
+    auto notLoaded = scenes.UnloadSceneAsync("Mini");
+    EXPECT_TRUE(notLoaded->isDone());
+    EXPECT_FALSE(notLoaded->succeeded());
+    EXPECT_THAT(notLoaded->errors().at(0), HasSubstr("The scene 'Mini' cannot be unloaded: it is not loaded."));
+
+    LoadNow("Hub");
+    auto last = scenes.UnloadSceneAsync("Hub");
+    world.Step();
+    EXPECT_FALSE(last->succeeded());
+    EXPECT_THAT(last->errors().at(0), HasSubstr("it is the last loaded scene"));
+    EXPECT_THAT(LoadedNames(), ElementsAre("Hub"));
+}
+
+TEST_F(SceneManagerTest, UnknownScenesAreClearErrors) {
+    auto byName = scenes.LoadScene("Hubb");
+    EXPECT_TRUE(byName->isDone());
+    ASSERT_EQ(byName->errors().size(), 1u);
+    EXPECT_EQ(byName->errors()[0],
+              "The scene 'Hubb' cannot be loaded: it is not in the content manifest (the packaged scenes are: Splash, Hub, "
+              "Mini, Other.scene, Broken, Missing).");
+    EXPECT_TRUE(log.Contains(LogLevel::error, "The scene 'Hubb' cannot be loaded"));
+    auto byIndex = scenes.LoadScene(9);
+    EXPECT_EQ(byIndex->errors().at(0), "No scene has the build index 9: the content manifest lists 6 scenes (0 to 5).");
+    world.Step();
+    EXPECT_THAT(Journal(), ElementsAre()) << "nothing was loaded";
+}
+
+TEST_F(SceneManagerTest, LoadByBuildIndex) {
+    auto op = scenes.LoadScene(0);
+    world.Step();
+    ASSERT_TRUE(op->succeeded()) << Joined(op->errors());
+    EXPECT_EQ(scenes.GetActiveScene()->name(), "Splash");
+    EXPECT_EQ(scenes.GetActiveScene()->buildIndex(), 0);
+}
+
+TEST_F(SceneManagerTest, AFailedLoadLeavesTheLoadedScenesAsTheyWere) {
+    LoadNow("Hub");
+    Ref<GameObject> hubRoot = scenes.GetSceneByName("Hub")->GetRootGameObjects()[0];
+    Journal().clear();
+    for (const char* name : {"Broken", "Missing"}) {
+        auto op = scenes.LoadScene(name);
+        world.Step();
+        EXPECT_TRUE(op->isDone());
+        EXPECT_FALSE(op->succeeded());
+        EXPECT_EQ(op->scene(), nullptr);
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::error, "scenes/Broken.json: object 'BrokenRoot', component Waker, field 'peer': there is no object"))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "scenes/Missing.json: the scene file does not exist"));
+    EXPECT_TRUE(log.Contains(LogLevel::error, "The scene 'Broken' was not loaded; the loaded scenes stay as they were."));
+    EXPECT_THAT(LoadedNames(), ElementsAre("Hub"));
+    EXPECT_EQ(scenes.GetActiveScene()->name(), "Hub");
+    EXPECT_TRUE(hubRoot);
+    EXPECT_THAT(Journal(), ElementsAre()) << "no object of the old scenes was disturbed, none of the new woke";
+}
+
+TEST_F(SceneManagerTest, SceneBuiltIsRaisedWhenEverythingIsSetAndNothingHasWoken) {
+    scenes.sceneBuilt.Add(this, "built", [](Scene& s) {
+        auto* waker = s.GetRootGameObjects()[0]->GetComponent<Waker>();
+        Journal().push_back("built " + s.name() + " value=" + std::to_string(waker->value) + (waker->IsAwake() ? " awake" : " asleep"));
+    });
+    LoadNow("Hub");
+    EXPECT_THAT(Journal(), ElementsAre("unloaded Untitled", "built Hub value=1 asleep", "HubRoot.Awake value=1 peer=none",
+                                       "HubRoot.OnEnable", "loaded Hub single", "HubRoot.Start"));
+}
+
+Routine WaitForLoad(std::shared_ptr<SceneOperation> op, World* world, std::vector<std::string>* out) {
+    co_await WaitFor(op);
+    out->push_back("resumed in frame " + std::to_string(world->time().frameCount) + (op->succeeded() ? " ok" : " failed"));
+}
+
+TEST_F(SceneManagerTest, OperationsNotifyCompletionAndRoutinesWaitForThem) {
+    std::vector<std::string> seen;
+    auto op = scenes.LoadScene("Hub");
+    op->OnCompleted([&](SceneOperation& done) { seen.push_back("completed " + done.sceneName()); });
+    world.routines().Start(WaitForLoad(op, &world, &seen));
+    scenes.sceneLoaded.Add(this, "seen", [&](Scene& s, LoadSceneMode) { seen.push_back("loaded " + s.name()); });
+    world.Step();
+    EXPECT_THAT(seen, ElementsAre("loaded Hub", "completed Hub", "resumed in frame 1 ok"));
+    op->OnCompleted([&](SceneOperation&) { seen.push_back("late"); });
+    EXPECT_EQ(seen.back(), "late") << "a callback added after completion runs at once";
+}
+
+TEST_F(SceneManagerTest, ManifestFaultsAreReported) {
+    content.Write("build.json", R"({"scenes": ["scenes/A.json", "other/A.json"]})");
+    scenes.ReloadManifest();
+    EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::error, "names the scene 'A' twice (build indices 0 and 1)")) << log.Dump();
+
+    std::filesystem::remove(content.Path() / "build.json");
+    scenes.ReloadManifest();
+    auto op = scenes.LoadScene("Hub");
+    EXPECT_THAT(op->errors().at(0), HasSubstr("build.json does not exist"));
+}
+
+}  // namespace
