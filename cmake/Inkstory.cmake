@@ -52,6 +52,7 @@ function(inkstory_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC inkstory_options ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY INKSTORY_ALL_LIBS ${name})
   # Every library of the game, so the game host can link all their registrations.
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(here MATCHES "^game/")
@@ -60,11 +61,26 @@ function(inkstory_library name)
 endfunction()
 
 # Links libraries so that no object file is dropped: component registrations must survive.
+# The project's libraries that come in as dependencies are linked whole too (see below).
 function(inkstory_link_whole target)
   foreach(lib IN LISTS ARGN)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY INKSTORY_WHOLE_TARGETS ${target})
 endfunction()
+
+# Runs once every folder is read: a library reached both directly and through a dependency
+# would otherwise be linked with two features, which CMake refuses.
+function(inkstory_finish_whole_links)
+  get_property(targets GLOBAL PROPERTY INKSTORY_WHOLE_TARGETS)
+  get_property(libs GLOBAL PROPERTY INKSTORY_ALL_LIBS)
+  foreach(target IN LISTS targets)
+    foreach(lib IN LISTS libs)
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL inkstory_finish_whole_links)
 
 # inkstory_test(name SOURCES ... LIBS ... [LABEL unit|integration|e2e])
 function(inkstory_test name)

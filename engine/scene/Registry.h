@@ -179,7 +179,8 @@ public:
         return *this;
     }
 
-    // A field the injector fills with the service bound to S (S* or Ref<S> members).
+    // A field the injector fills with the service bound to S (a raw S* member: services live
+    // at least as long as the scenes they serve, and the injector never hands out dead ones).
     template <class S, class C>
     TypeBuilder& Inject(std::string field, S* C::*member, bool optional = false) {
         static_assert(std::is_base_of_v<C, T>);
