@@ -387,3 +387,21 @@ TEST_F(AudioFileTest, SceneFieldsLoadClipsAndMixerGroupsByContentPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackagedAudioTest, TheGamesMixerAndSoundsLoadFromContent) {
+    LogCapture log;
+    std::string error;
+    auto mixer = AudioMixer::Load("mixers/main.json", error);
+    ASSERT_TRUE(mixer) << error;
+    EXPECT_THAT(mixer->ExposedParameters(),
+                ::testing::ElementsAre("MasterVolume", "MusicVolume", "SFXVolume", "AmbienceVolume"));
+    for (const char* sound : {"audio/click.wav", "audio/correct.wav", "audio/wrong.wav", "audio/win.wav",
+                              "audio/music_loop.wav"}) {
+        EXPECT_GT(AudioClip::Load(sound)->length(), 0.0) << sound;
+    }
+    EXPECT_EQ(log.Count(LogLevel::error), 0u) << log.Dump();
+}
+
+}  // namespace

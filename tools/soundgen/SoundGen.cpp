@@ -1,0 +1,146 @@
+#include "tools/soundgen/SoundGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace Tools::SoundGen {
+namespace {
+
+constexpr double TAU = 2 * std::numbers::pi;
+
+double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+size_t Frames(double seconds) { return static_cast<size_t>(seconds * SAMPLE_RATE + 0.5); }
+
+enum class Wave { sine, soft, square, saw };
+
+// A band-limited enough voice for short game sounds: a few harmonics, no aliasing worth hearing.
+double Oscillator(Wave wave, double phase) {
+    switch (wave) {
+        case Wave::sine: return std::sin(phase);
+        case Wave::soft: return std::sin(phase) + 0.3 * std::sin(2 * phase) + 0.1 * std::sin(3 * phase);
+        case Wave::square: {
+            double s = 0;
+            for (int k = 1; k <= 7; k += 2) s += std::sin(k * phase) / k;
+            return s;
+        }
+        case Wave::saw: {
+            double s = 0;
+            for (int k = 1; k <= 8; ++k) s += ((k % 2) ? 1.0 : -1.0) * std::sin(k * phase) / k;
+            return s;
+        }
+    }
+    return 0;
+}
+
+// Adds a note with a short attack and an exponential decay. Samples past the buffer's end
+// wrap to its start when `wrap` is set (loops), or are dropped.
+void AddNote(std::vector<float>& out, double start, double length, double frequency, double level, Wave wave,
+             double decay, bool wrap = false, double glideTo = 0) {
+    const size_t first = Frames(start);
+    const size_t count = Frames(length + 0.25);  // the release tail
+    const double attack = 0.005;
+    double phase = 0;
+    for (size_t i = 0; i < count; ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double env = t < attack ? t / attack : std::exp(-(t - attack) * decay);
+        if (t > length) env *= std::max(0.0, 1.0 - (t - length) / 0.25);  // release
+        double f = glideTo > 0 ? frequency + (glideTo - frequency) * std::min(1.0, t / length) : frequency;
+        phase += TAU * f / SAMPLE_RATE;
+        size_t at = first + i;
+        if (at >= out.size()) {
+            if (!wrap || out.empty()) break;
+            at %= out.size();
+        }
+        out[at] += static_cast<float>(level * env * Oscillator(wave, phase));
+    }
+}
+
+// Scales the peak to `peak` and fades the very edges so a one-shot starts and ends on zero.
+std::vector<float> Finish(std::vector<float> s, double peak, bool fadeEdges = true) {
+    float max = 0;
+    for (float v : s) max = std::max(max, std::abs(v));
+    if (max > 0) {
+        for (float& v : s) v = static_cast<float>(v * peak / max);
+    }
+    if (fadeEdges) {
+        const size_t edge = std::min(s.size() / 2, Frames(0.002));
+        for (size_t i = 0; i < edge; ++i) {
+            float g = static_cast<float>(i) / static_cast<float>(edge);
+            s[i] *= g;
+            s[s.size() - 1 - i] *= g;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<float> Click() {
+    std::vector<float> s(Frames(0.05));
+    // A woody tick: a fast-decaying high partial over a short low thump, plus fixed "noise".
+    uint32_t noise = 0x1234567u;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        noise = noise * 1664525u + 1013904223u;
+        double n = (static_cast<double>(noise >> 8) / (1u << 24)) * 2 - 1;
+        s[i] = static_cast<float>(std::exp(-t * 300) * (0.6 * std::sin(TAU * 2400 * t) + 0.3 * n) +
+                                  std::exp(-t * 80) * 0.5 * std::sin(TAU * 180 * t));
+    }
+    return Finish(std::move(s), 0.7);
+}
+
+std::vector<float> Correct() {
+    std::vector<float> s(Frames(0.6));
+    AddNote(s, 0.00, 0.10, Note(7), 0.8, Wave::soft, 12);   // E5
+    AddNote(s, 0.09, 0.25, Note(12), 0.9, Wave::soft, 7);   // A5
+    AddNote(s, 0.09, 0.25, Note(19), 0.25, Wave::sine, 9);  // E6 sparkle
+    return Finish(std::move(s), 0.75);
+}
+
+std::vector<float> Wrong() {
+    std::vector<float> s(Frames(0.7));
+    AddNote(s, 0.00, 0.18, Note(-12), 0.7, Wave::saw, 6);                 // A3
+    AddNote(s, 0.00, 0.18, Note(-12) * 1.01, 0.4, Wave::saw, 6);          // detuned
+    AddNote(s, 0.20, 0.30, Note(-16), 0.8, Wave::saw, 5, false, Note(-18));  // F3 sliding down
+    return Finish(std::move(s), 0.7);
+}
+
+std::vector<float> WinJingle() {
+    std::vector<float> s(Frames(1.6));
+    const int arpeggio[] = {3, 7, 10, 15};  // C5 E5 G5 C6
+    for (int i = 0; i < 4; ++i) AddNote(s, 0.11 * i, 0.16, Note(arpeggio[i]), 0.7, Wave::square, 8);
+    for (int n : {3, 7, 10, 15}) AddNote(s, 0.5, 0.7, Note(n), 0.35, Wave::soft, 2.5);
+    AddNote(s, 0.5, 0.7, Note(-9), 0.5, Wave::sine, 2);  // C4 underneath
+    return Finish(std::move(s), 0.8);
+}
+
+std::vector<float> MusicLoop() {
+    const double beat = 0.5;
+    std::vector<float> s(Frames(8 * beat));
+    // Chords C, A minor, F, G, one per two beats, with a bass note on each beat.
+    const int roots[] = {-9, -12, -16, -14};
+    const int chords[4][3] = {{3, 7, 10}, {0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}};
+    for (int bar = 0; bar < 4; ++bar) {
+        double at = bar * 2 * beat;
+        for (int n : chords[bar]) AddNote(s, at, 2 * beat - 0.05, Note(n), 0.12, Wave::soft, 1.5, true);
+        AddNote(s, at, beat * 0.8, Note(roots[bar] - 12), 0.45, Wave::sine, 3, true);
+        AddNote(s, at + beat, beat * 0.8, Note(roots[bar]), 0.3, Wave::sine, 3, true);
+    }
+    // A tune in eighths over it.
+    const int tune[16] = {10, 12, 15, 12, 7, 10, 12, 10, 8, 7, 3, 7, 5, 7, 10, 14};
+    for (int i = 0; i < 16; ++i) AddNote(s, i * beat / 2, beat / 2 - 0.04, Note(tune[i]), 0.22, Wave::square, 5, true);
+    return Finish(std::move(s), 0.6, false);
+}
+
+std::vector<Sound> AllSounds() {
+    return {{"click.wav", Click(), false},
+            {"correct.wav", Correct(), false},
+            {"wrong.wav", Wrong(), false},
+            {"win.wav", WinJingle(), false},
+            {"music_loop.wav", MusicLoop(), true}};
+}
+
+}  // namespace Tools::SoundGen
