@@ -43,7 +43,15 @@ const char* TfLiteVersion(void) {
 }
 
 TfLiteModel* TfLiteModelCreate(const void* model_data, size_t model_size) {
-    return MakeModel(std::make_unique<Inference::LoadedModel>(), model_data, model_size);
+    auto loaded = std::make_unique<Inference::LoadedModel>();
+    // The flatbuffer accessors read 8-byte fields in place: a buffer at an odd address is
+    // copied once into memory the model owns rather than read misaligned.
+    if (model_data != nullptr && reinterpret_cast<uintptr_t>(model_data) % alignof(uint64_t) != 0) {
+        const auto* bytes = static_cast<const uint8_t*>(model_data);
+        loaded->ownedBytes.assign(bytes, bytes + model_size);
+        model_data = loaded->ownedBytes.data();
+    }
+    return MakeModel(std::move(loaded), model_data, model_size);
 }
 
 TfLiteModel* TfLiteModelCreateFromFile(const char* model_path) {

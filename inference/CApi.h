@@ -5,8 +5,9 @@
 // operations the game needs are offered. Include "inference/TfLite.h" rather than this file:
 // it picks a system TensorFlow Lite library when the build found one.
 //
-// Lifetimes: a model reads the caller's buffer in place, so the buffer must stay alive and
-// unchanged until TfLiteModelDelete. An interpreter keeps its own reference to the model's
+// Lifetimes: a model reads the caller's buffer in place (unless it sits at an address that is
+// not 8-byte aligned; such a buffer is copied), so the buffer must stay alive and unchanged
+// until TfLiteModelDelete. An interpreter keeps its own reference to the model's
 // data, but the model object must outlive every interpreter created from it. Tensor handles
 // belong to their interpreter and die with it. Nothing here is thread-safe: one interpreter is
 // used by one thread at a time.

@@ -357,9 +357,9 @@ TEST(Handles, NullHandlesFailQuietly) {
     TfLiteInterpreterDelete(nullptr);
 }
 
-TEST(ModelBuffer, IsReadInPlaceAtAnyAlignment) {
+TEST(ModelBuffer, IsReadAtAnyAlignment) {
     auto bytes = SmallClassifier();
-    // One byte in: every constant of the file lands at an odd address.
+    // One byte in: the file and every constant in it land at odd addresses.
     std::vector<uint8_t> shifted(bytes.size() + 1);
     std::memcpy(shifted.data() + 1, bytes.data(), bytes.size());
     ModelPtr model(TfLiteModelCreate(shifted.data() + 1, bytes.size()));
