@@ -46,8 +46,7 @@ function(inkstory_add_subdirectories)
   endforeach()
 endfunction()
 
-# inkstory_library(name SOURCES ... LIBS ...): a module library. Registrations of components
-# live in static initialisers, so consumers link it whole (see inkstory_link_whole).
+# inkstory_library(name SOURCES ... LIBS ...): a module library.
 function(inkstory_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -60,23 +59,39 @@ function(inkstory_library name)
   endif()
 endfunction()
 
-# Links libraries so that no object file is dropped: component registrations must survive.
-# The project's libraries that come in as dependencies are linked whole too (see below).
+# Component registrations live in static initialisers that nothing calls, which a linker
+# drops from static libraries. A program linked with this gets the object files of every
+# project library it reaches, directly or through dependencies, so every registration stays.
 function(inkstory_link_whole target)
-  foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
   set_property(GLOBAL APPEND PROPERTY INKSTORY_WHOLE_TARGETS ${target})
 endfunction()
 
-# Runs once every folder is read: a library reached both directly and through a dependency
-# would otherwise be linked with two features, which CMake refuses.
+function(inkstory_collect_project_libs out)
+  get_property(all GLOBAL PROPERTY INKSTORY_ALL_LIBS)
+  set(seen "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(NOT item IN_LIST all OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
 function(inkstory_finish_whole_links)
   get_property(targets GLOBAL PROPERTY INKSTORY_WHOLE_TARGETS)
-  get_property(libs GLOBAL PROPERTY INKSTORY_ALL_LIBS)
   foreach(target IN LISTS targets)
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    inkstory_collect_project_libs(libs ${direct})
     foreach(lib IN LISTS libs)
-      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
     endforeach()
   endforeach()
 endfunction()

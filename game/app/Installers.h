@@ -1,0 +1,67 @@
+#pragma once
+// The installers: each is placed in a scene with references to that scene's services and
+// binds them, each to its one instance, when the scene's context is built.
+#include "engine/core/Object.h"
+#include "engine/di/Installer.h"
+
+namespace Data {
+class ProgressionManager;
+}
+namespace SceneLoading {
+class GameSceneManager;
+class SceneTransitionsManager;
+}  // namespace SceneLoading
+namespace Audio {
+class AudioManager;
+}
+namespace Halvorn {
+class HapticFeedbackManager;
+}
+namespace InGame {
+class MiniGameManager;
+}
+namespace InGame::HUB::Detail {
+class HUBManager;
+class HUBEventsManager;
+}  // namespace InGame::HUB::Detail
+
+namespace Installers {
+
+// Application-wide: progression and scene flow.
+class ProgressionAndSceneInstaller : public Engine::Installer {
+public:
+    Engine::Ref<Data::ProgressionManager> progressionManager;
+    Engine::Ref<SceneLoading::GameSceneManager> sceneManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// Application-wide: every button plays its click through the audio manager.
+class AudioInstaller : public Engine::Installer {
+public:
+    Engine::Ref<Audio::AudioManager> audioManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+class HapticInstaller : public Engine::Installer {
+public:
+    Engine::Ref<Halvorn::HapticFeedbackManager> hapticManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// The HUB scene, and the minigame scenes added on it through their parent context.
+class HUBInstallers : public Engine::Installer {
+public:
+    Engine::Ref<InGame::HUB::Detail::HUBManager> hubManager;
+    Engine::Ref<InGame::HUB::Detail::HUBEventsManager> eventsManager;
+    Engine::Ref<SceneLoading::SceneTransitionsManager> transitionsManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// The minigame scene: its manager, usually a SequencedPuzzleManager.
+class MiniGameContextInstaller : public Engine::Installer {
+public:
+    Engine::Ref<InGame::MiniGameManager> miniGameManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+}  // namespace Installers

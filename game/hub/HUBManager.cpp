@@ -1,0 +1,56 @@
+#include "game/hub/HUBManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Registry.h"
+#include "game/hub/HUBStoryLevelManager.h"
+#include "game/scenes/GameSceneManager.h"
+#include "game/story/ProgressionManager.h"
+
+namespace InGame::HUB::Detail {
+
+void HUBManager::TryToPlayActiveLevel() {
+    if (!progressionManager || !sceneManager) {
+        Engine::Log::Error("HUBManager on '" + gameObject().name + "' is missing its progression or scene manager.");
+        return;
+    }
+    Data::LevelId current = progressionManager->CurrentLevelIndex();
+    if (Data::HubId::Of(current) == hubId) {
+        PlayActiveLevel();
+    } else {
+        sceneManager->LoadCurrentHUB();
+    }
+}
+
+void HUBManager::PlayActiveLevel() {
+    Data::LevelId current = progressionManager->CurrentLevelIndex();
+    if (current == Data::LevelId::Completed()) {
+        Engine::Log::Info("HUB " + hubId.ToString() + " loaded: coming soon, the story so far is complete");
+        return;
+    }
+    for (const auto& ref : levels) {
+        HUBStoryLevelManager* level = ref.Get();
+        if (!level || !(level->LevelIndex() == current)) continue;
+        level->SetUpStoryLevelManager(progressionManager->GetCurrentChapterLevelData());
+        level->OnLevelFinished.Add(this, &HUBManager::OnLevelFinished);
+        level->ExcecuteNext();
+        return;
+    }
+    Engine::Log::Error("Current HUB does not contain required level playable " + current.ToString());
+}
+
+void HUBManager::OnLevelFinished(HUBStoryLevelManager* level) {
+    level->OnLevelFinished.Remove(this, &HUBManager::OnLevelFinished);
+    TryToPlayActiveLevel();
+}
+
+}  // namespace InGame::HUB::Detail
+
+using InGame::HUB::HUBManager;
+
+INKSTORY_COMPONENT(HUBManager, "HUBManager") {
+    type.Field("levels", &HUBManager::levels)
+        .Field("hubId", &HUBManager::hubId)
+        .Inject("progressionManager", &HUBManager::progressionManager)
+        .Inject("sceneManager", &HUBManager::sceneManager)
+        .Operation("TryToPlayActiveLevel", &HUBManager::TryToPlayActiveLevel);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Steps that wait, toggle objects, run wired actions, vibrate and report to the story.
+#include <vector>
+
+#include "engine/core/ActionList.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "game/sequences/Sequencer.h"
+
+namespace Data {
+class ProgressionManager;
+}
+namespace InGame::HUB {
+class IHUBEventsSubmitter;
+}
+
+namespace Halvorn {
+
+// The vibration service bound for the steps that ask for it.
+class HapticFeedbackManager : public Engine::Component {
+public:
+    void Vibrate();
+};
+
+}  // namespace Halvorn
+
+namespace Halvorn::Sequences::Detail {
+
+// Waits `delay` seconds of scaled game time; even a zero delay ends a frame later.
+class DelayStep : public SequenceStep {
+public:
+    float delay = 1;
+    void ExcecuteStep() override;
+
+private:
+    Engine::Routine Wait();
+};
+
+class ToggleObjectsStep : public SequenceStep {
+public:
+    std::vector<Engine::Ref<Engine::GameObject>> objectsToEnable, objectsToDisable, objectsToToggle;
+    void ExcecuteStep() override;
+};
+
+class ActionListStep : public SequenceStep {
+public:
+    Engine::ActionList<> actions;
+    void ExcecuteStep() override;
+};
+
+class HapticFeedbackStep : public SequenceStep {
+public:
+    HapticFeedbackManager* hapticManager = nullptr;  // injected; the step vibrates directly
+    void ExcecuteStep() override;
+};
+
+class AdvanceProgressStep : public SequenceStep {
+public:
+    Data::ProgressionManager* progressionManager = nullptr;  // injected
+    void ExcecuteStep() override;
+};
+
+// Tells the HUB the minigame is done; without a HUB (a minigame opened alone) it says so.
+class CompleteMinigameStep : public SequenceStep {
+public:
+    InGame::HUB::IHUBEventsSubmitter* hubEventsSubmitter = nullptr;  // injected when available
+    void ExcecuteStep() override;
+};
+
+}  // namespace Halvorn::Sequences::Detail

@@ -1,0 +1,58 @@
+#include "host/inkstory/Options.h"
+
+#include <charconv>
+
+namespace Host {
+
+std::string Usage() {
+    return "usage: inkstory [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--content DIR]\n"
+           "                [--scene NAME] [--screenshot FILE]\n"
+           "  --headless        no window; a virtual clock, so runs repeat exactly\n"
+           "  --autoplay        a bot plays the story through and says where it is\n"
+           "  --frames N        stop after N frames\n"
+           "  --data-dir DIR    where saves and preferences live\n"
+           "  --content DIR     the content folder\n"
+           "  --scene NAME      start in this scene instead of the first of the build\n"
+           "  --screenshot FILE write the last frame to a PNG\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* flag) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = std::string(flag) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            if (!v) return std::nullopt;
+            long n = 0;
+            auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || ptr != v->data() + v->size() || n < 0) {
+                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
+            const std::string* v = value(a.c_str());
+            if (!v) return std::nullopt;
+            (a == "--data-dir" ? o.dataDir : a == "--content" ? o.contentDir : a == "--scene" ? o.scene : o.screenshot) = *v;
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace Host

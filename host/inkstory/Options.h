@@ -1,0 +1,24 @@
+#pragma once
+// The game's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    std::optional<long> frames;      // stop after this many frames
+    std::string dataDir;             // empty: the platform default
+    std::string contentDir;          // empty: the repository's content folder
+    std::string scene;               // empty: the first scene of the build
+    std::string screenshot;          // a PNG written at the last frame
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and fills `error` with a line for the user.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+}  // namespace Host
