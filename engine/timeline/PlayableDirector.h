@@ -66,7 +66,8 @@ public:
     Event<PlayableDirector&> played;
     Event<PlayableDirector&> paused;
 
-    // Starts a play, or continues a paused one; does nothing while playing or without an asset.
+    // Starts a play, or continues a paused one; does nothing while playing. Without an asset it
+    // logs a warning and does nothing.
     void Play();
     // Replaces the asset and plays it from initialTime. A play of another asset in progress
     // ends quietly first (its clips end, `stopped` is not raised).
