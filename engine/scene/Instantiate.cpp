@@ -15,16 +15,36 @@ namespace {
 
 uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
-// Writes a live tree in the template form, giving every object and component a local id so
-// references inside the tree can be pointed at the copies.
+// Builds a plan straight from a live tree, without going through JSON text or the compiler:
+// every object and copyable component gets an entry and a local id, every registered field
+// its written value. References inside the tree name the local ids, so they land on the copies.
 class CopyWriter final : public WriteContext {
 public:
-    explicit CopyWriter(const GameObject& root) {
-        Assign(root);
-        document = Write(root);
+    CopyWriter(const GameObject& root, std::string label) {
+        plan.files.push_back(std::move(label));
+        plan.scopes.emplace_back();
+        plan.contentFolder = Paths::AssetsFolder();
+        Assign(root, -1);
+        // Values go into one list sized up front, so the plan can point into it.
+        size_t count = 0;
+        for (const auto& c : plan.components) count += c.type->fields.size();
+        auto values = std::make_shared<Json>(Json::array());
+        auto& list = values->get_ref<Json::array_t&>();
+        list.reserve(count);
+        for (uint32_t k = 0; k < plan.components.size(); ++k) {
+            detail::PlanComponent& pc = plan.components[k];
+            pc.firstField = static_cast<uint32_t>(plan.fields.size());
+            pc.fieldCount = static_cast<uint32_t>(pc.type->fields.size());
+            for (uint32_t f = 0; f < pc.fieldCount; ++f) {
+                list.push_back(pc.type->fields[f].write(*live_[k], *this));
+                plan.fields.push_back({k, f, 0, 0, nullptr});
+            }
+        }
+        for (size_t i = 0; i < plan.fields.size(); ++i) plan.fields[i].value = &list[i];
+        plan.documents.push_back(std::move(values));
     }
 
-    Json document;
+    detail::ScenePlan plan;
     std::vector<ObjectId> externals;
 
     Json ReferenceTo(const Object* target) override {
@@ -46,54 +66,52 @@ private:
         return type && type->create && type->type == std::type_index(typeid(c)) ? type : nullptr;
     }
 
-    void Assign(const GameObject& g) {
-        ids_.emplace(Key(g.Id()), "o" + std::to_string(ids_.size()));
+    std::string NewId(uint64_t key, bool component, uint32_t index) {
+        std::string id = (component ? "c" : "o") + std::to_string(index);
+        ids_.emplace(key, id);
+        plan.scopes[0].ids.emplace(id, detail::PlanTarget{component, index});
+        return id;
+    }
+
+    void Assign(const GameObject& g, int32_t parent) {
+        auto index = static_cast<uint32_t>(plan.objects.size());
+        detail::PlanObject o;
+        o.name = g.name;
+        o.tag = g.tag;
+        o.id = NewId(Key(g.Id()), false, index);
+        o.parent = parent;
+        o.layer = g.layer();
+        o.active = g.activeSelf();
+        // Local values as they are; the rotation as a quaternion, exact.
+        o.position = g.transform().localPosition();
+        o.rotation = g.transform().localRotation();
+        o.scale = g.transform().localScale();
+        o.firstComponent = static_cast<uint32_t>(plan.components.size());
+        plan.objects.push_back(std::move(o));
         for (const auto& c : g.components()) {
             if (dynamic_cast<const Transform*>(c.get())) continue;
-            if (CopyableType(*c)) {
-                ids_.emplace(Key(c->Id()), "c" + std::to_string(ids_.size()));
-            } else {
+            const ComponentType* type = CopyableType(*c);
+            if (!type) {
                 skipped_.insert(Key(c->Id()));
                 Log::Warning("The copy of '" + g.name + "' leaves out its " + c->TypeName() +
                              ": that component type is not registered, so it cannot be copied.");
+                continue;
             }
+            detail::PlanComponent pc;
+            pc.type = type;
+            pc.object = index;
+            pc.enabled = c->enabled();
+            pc.id = NewId(Key(c->Id()), true, static_cast<uint32_t>(plan.components.size()));
+            plan.components.push_back(std::move(pc));
+            live_.push_back(c.get());
+            ++plan.objects[index].componentCount;
         }
-        for (const auto& child : g.children()) Assign(*child);
-    }
-
-    Json Write(const GameObject& g) {
-        Json o = Json::object();
-        o["id"] = ids_.at(Key(g.Id()));
-        o["name"] = g.name;
-        if (!g.activeSelf()) o["active"] = false;
-        if (g.layer() != 0) o["layer"] = g.layer();
-        if (g.tag != "Untagged") o["tag"] = g.tag;
-        const Transform& t = g.transform();
-        Vec3 p = t.localPosition(), s = t.localScale();
-        Quat q = t.localRotation();
-        // The rotation as a quaternion: an exact copy, where Euler angles would round.
-        o["transform"] = Json{{"position", {p.x, p.y, p.z}}, {"rotation", {q.x, q.y, q.z, q.w}}, {"scale", {s.x, s.y, s.z}}};
-        Json components = Json::array();
-        for (const auto& c : g.components()) {
-            auto it = ids_.find(Key(c->Id()));
-            if (it == ids_.end() || dynamic_cast<const Transform*>(c.get())) continue;
-            const ComponentType& type = *CopyableType(*c);
-            Json entry{{"type", type.name}, {"id", it->second}};
-            if (!c->enabled()) entry["enabled"] = false;
-            Json fields = Json::object();
-            for (const FieldInfo& f : type.fields) fields[f.name] = f.write(*c, *this);
-            entry["fields"] = std::move(fields);
-            components.push_back(std::move(entry));
-        }
-        if (!components.empty()) o["components"] = std::move(components);
-        Json children = Json::array();
-        for (const auto& child : g.children()) children.push_back(Write(*child));
-        if (!children.empty()) o["children"] = std::move(children);
-        return o;
+        for (const auto& child : g.children()) Assign(*child, static_cast<int32_t>(index));
     }
 
     std::unordered_map<uint64_t, std::string> ids_;
     std::unordered_set<uint64_t> skipped_;
+    std::vector<const Component*> live_;  // in the order of plan.components
 };
 
 GameObject* Finish(detail::InstantiateResult result) {
@@ -102,21 +120,14 @@ GameObject* Finish(detail::InstantiateResult result) {
 }
 
 GameObject* CopyLive(const GameObject& original, Transform* parent, const Vec3* position, const Quat* rotation) {
-    CopyWriter writer(original);
-    auto document = std::make_shared<const Json>(std::move(writer.document));
-    auto compiled = detail::CompileJson(document, "the copy of '" + original.name + "'", detail::FileKind::objectTemplate,
-                                        Paths::AssetsFolder());
-    if (!compiled.plan) {
-        for (const auto& e : compiled.errors) Log::Error(e);
-        return nullptr;
-    }
+    CopyWriter writer(original, "the copy of '" + original.name + "'");
     detail::InstantiateOptions options;
     options.parent = parent;
     options.appendClone = true;
     options.externals = &writer.externals;
     options.worldPosition = position;
     options.worldRotation = rotation;
-    return Finish(detail::Instantiate(*compiled.plan, options));
+    return Finish(detail::Instantiate(writer.plan, options));
 }
 
 GameObject* CopyTemplate(const ObjectTemplate& source, Transform* parent, const Vec3* position, const Quat* rotation,

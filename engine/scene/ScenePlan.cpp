@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
+#include "engine/scene/JsonReader.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,8 @@ std::string ParseErrorText(const std::string& label, std::string_view text, cons
 }
 
 std::shared_ptr<const Json> ParseText(std::string_view text, const std::string& label, ErrorList& errors) {
+    if (auto fast = ReadJsonFast(text, MAX_JSON_DEPTH)) return std::make_shared<const Json>(std::move(*fast));
+    // The slow path finds out what is wrong and where.
     if (size_t at = FindTooDeep(text); at != std::string_view::npos) {
         size_t line, column;
         LineColumn(text, at, line, column);
@@ -314,7 +317,7 @@ private:
         }
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (errors_.Full()) break;
-            const std::string& key = it.key();
+            std::string_view key = it.key();
             const Json& value = *it;
             PlanObject& o = plan_.objects[static_cast<size_t>(index)];
             if (key == "name" || key == "template" || key == "comment") continue;
@@ -398,20 +401,21 @@ private:
     }
 
     void CompileComponent(const Json& node, size_t position, int32_t object, uint32_t scope, uint32_t file) {
-        std::string where = At(object) + "component " + std::to_string(position) + ": ";
+        // Messages are built only when needed: this runs for every component of every file.
+        auto at = [&] { return At(object) + "component " + std::to_string(position) + ": "; };
         if (!node.is_object()) {
-            Error(file, where + "expected {\"type\": \"...\", \"fields\": {...}}, got " + Describe(node));
+            Error(file, at() + "expected {\"type\": \"...\", \"fields\": {...}}, got " + Describe(node));
             return;
         }
         auto typeName = node.find("type");
         if (typeName == node.end() || !typeName->is_string()) {
-            Error(file, where + "\"type\" must name a registered component type");
+            Error(file, at() + "\"type\" must name a registered component type");
             return;
         }
         const std::string& name = typeName->get_ref<const std::string&>();
-        where = At(object) + "component " + name + ": ";
+        auto where = [&] { return At(object) + "component " + name + ": "; };
         if (name == "Transform") {
-            Error(file, where + "every object has its Transform; set it through the object's \"transform\"");
+            Error(file, where() + "every object has its Transform; set it through the object's \"transform\"");
             return;
         }
         const ComponentType* type = ComponentRegistry::Instance().Find(name);
@@ -420,7 +424,7 @@ private:
             return;
         }
         if (!type->create) {
-            Error(file, where + "this type cannot be created (it is abstract or has no default constructor)");
+            Error(file, where() + "this type cannot be created (it is abstract or has no default constructor)");
             return;
         }
         uint32_t index = static_cast<uint32_t>(plan_.components.size());
@@ -430,7 +434,7 @@ private:
         c.file = file;
         plan_.components.push_back(std::move(c));
         for (auto it = node.begin(); it != node.end(); ++it) {
-            const std::string& key = it.key();
+            std::string_view key = it.key();
             if (key == "type" || key == "comment") continue;
             if (key == "id") {
                 std::string id;
@@ -440,19 +444,21 @@ private:
                 if (it->is_boolean()) {
                     plan_.components[index].enabled = it->get<bool>();
                 } else {
-                    Error(file, where + "\"enabled\" must be true or false, got " + Describe(*it));
+                    Error(file, where() + "\"enabled\" must be true or false, got " + Describe(*it));
                 }
             } else if (key == "fields") {
                 AddFields(*it, index, scope, file, where);
             } else {
-                Error(file, where + "unknown key " + Quote(key) + " (a component has type, id, enabled, fields)");
+                Error(file, where() + "unknown key " + Quote(key) + " (a component has type, id, enabled, fields)");
             }
         }
     }
 
-    void AddFields(const Json& fields, uint32_t component, uint32_t scope, uint32_t file, const std::string& where) {
+    // `where` makes the start of a message ("object 'A': component B: ").
+    template <class Where>
+    void AddFields(const Json& fields, uint32_t component, uint32_t scope, uint32_t file, const Where& where) {
         if (!fields.is_object()) {
-            Error(file, where + "\"fields\" must be an object of field values, got " + Describe(fields));
+            Error(file, where() + "\"fields\" must be an object of field values, got " + Describe(fields));
             return;
         }
         const ComponentType& type = *plan_.components[component].type;
@@ -462,7 +468,7 @@ private:
             if (found == type.fields.end()) {
                 std::string names;
                 for (const auto& f : type.fields) names += (names.empty() ? "" : ", ") + f.name;
-                Error(file, where + type.name + " has no field " + Quote(key) +
+                Error(file, where() + type.name + " has no field " + Quote(key) +
                                 (names.empty() ? " (it has no fields)" : " (its fields: " + names + ")"));
                 continue;
             }
@@ -479,15 +485,15 @@ private:
     // ---- templates --------------------------------------------------------------------------
 
     const CompileResult* LoadTemplate(const std::string& path, uint32_t file, int32_t parent) {
-        std::string where = parent >= 0 ? At(parent) : std::string();
+        auto where = [&] { return parent >= 0 ? At(parent) : std::string(); };
         if (std::find(session_.stack.begin(), session_.stack.end(), path) != session_.stack.end()) {
             std::string chain;
             for (const auto& p : session_.stack) chain += p + " -> ";
-            Error(file, where + "the template " + Quote(path) + " instances itself (" + chain + path + ")");
+            Error(file, where() + "the template " + Quote(path) + " instances itself (" + chain + path + ")");
             return nullptr;
         }
         if (session_.stack.size() >= MAX_TEMPLATE_DEPTH) {
-            Error(file, where + "templates are nested more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep at " + Quote(path));
+            Error(file, where() + "templates are nested more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep at " + Quote(path));
             return nullptr;
         }
         auto known = session_.templates.find(path);
@@ -542,8 +548,9 @@ private:
                         continue;
                     }
                     uint32_t component = static_cast<uint32_t>(root.componentOffset) + target->second.index;
-                    AddFields(*it, component, scope, file,
-                              At(plan_.components[component].object) + "overrides " + Quote(it.key()) + ": ");
+                    AddFields(*it, component, scope, file, [&] {
+                        return At(static_cast<int32_t>(plan_.components[component].object)) + "overrides " + Quote(it.key()) + ": ";
+                    });
                 }
             }
         }
