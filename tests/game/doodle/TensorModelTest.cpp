@@ -1,6 +1,7 @@
 // The classifier component and the word catalogue, on models the tests write themselves: a
 // "probe" model whose score j is input pixel j, so a single ink pixel picks the winning class.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -40,7 +41,9 @@ std::vector<uint8_t> ProbeModel() {
 class Assets {
 public:
     explicit Assets(const std::vector<uint8_t>* model) {
-        folder_ = fs::path(::testing::TempDir()) / ("doodle_assets_" + std::to_string(counter_++));
+        // Tests run as parallel processes: the process id keeps their folders apart.
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("doodle_assets_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "models");
         if (model) {
