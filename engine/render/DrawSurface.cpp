@@ -9,6 +9,7 @@
 #include "engine/render/PictureAccess.h"
 #include "engine/render/SpriteBlit.h"
 #include "engine/render/TextInternal.h"
+#include "engine/render/Tint.h"
 
 namespace Engine {
 
@@ -109,6 +110,33 @@ cairo_surface_t* SourceSurface(const Picture& picture, Picture& converted) {
     if (d->format != PictureFormat::r8) return d->surface;
     converted = picture.Converted(PictureFormat::rgba32);
     return converted ? PictureAccess::Data(converted)->surface : nullptr;
+}
+
+// The colour surface to draw `picture` from under `transform` (its matrix in `m`), or null
+// when nothing would show: no surface, a collapsed or unusable transform, no opacity.
+cairo_surface_t* PrepareSource(const DrawSurfaceData* data, const Picture& picture,
+                               const Affine2D& transform, float opacity, cairo_matrix_t& m,
+                               Picture& converted) {
+    if (!data || data->collapsed || !picture || !(opacity > 0.0f)) return nullptr;
+    m = ToCairo(transform);
+    if (!IsUsable(m)) return nullptr;
+    return SourceSurface(picture, converted);
+}
+
+// Paints `source` placed by `m` (after the current transform) with the given filter, edge
+// rule and opacity. The caller saves and restores the state around it.
+void PaintSource(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& m, SampleFilter filter,
+                 cairo_extend_t extend, float opacity) {
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, extend);
+    cairo_pattern_set_filter(
+        pattern, filter == SampleFilter::nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    if (opacity >= 1.0f)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, opacity);
 }
 
 }  // namespace
@@ -281,11 +309,9 @@ void DrawSurface::StrokePolyline(std::span<const Vec2> points, const StrokeStyle
 
 void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform, float opacity,
                               SampleFilter filter) {
-    if (!data_ || data_->collapsed || !picture || !(opacity > 0.0f)) return;
-    const cairo_matrix_t m = ToCairo(transform);
-    if (!IsUsable(m)) return;
+    cairo_matrix_t m;
     Picture converted;
-    cairo_surface_t* source = SourceSurface(picture, converted);
+    cairo_surface_t* source = PrepareSource(data_.get(), picture, transform, opacity, m, converted);
     if (!source) return;
     cairo_t* cr = data_->cr;
 
@@ -318,15 +344,7 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
     }
 
     cairo_save(cr);
-    cairo_transform(cr, &m);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter == SampleFilter::nearest
-                                                       ? CAIRO_FILTER_NEAREST
-                                                       : CAIRO_FILTER_BILINEAR);
-    if (opacity >= 1.0f)
-        cairo_paint(cr);
-    else
-        cairo_paint_with_alpha(cr, opacity);
+    PaintSource(cr, source, m, filter, CAIRO_EXTEND_NONE, opacity);
     cairo_restore(cr);
 }
 
@@ -337,6 +355,33 @@ void DrawSurface::DrawPicture(const Picture& picture, const DrawRect& rect, floa
                 Affine2D::Translation(rect.x, rect.y) *
                     Affine2D::Scale(rect.width / picture.Width(), rect.height / picture.Height()),
                 opacity, filter);
+}
+
+void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform, Color tint,
+                              SampleFilter filter) {
+    if (!picture || !(tint.a > 0.0f)) return;
+    if (IsWhite(tint)) {
+        DrawPicture(picture, transform, tint.a, filter);
+        return;
+    }
+    const Picture tinted = TintedPicture(picture, {tint.r, tint.g, tint.b, 1.0f});
+    DrawPicture(tinted, transform, tint.a, filter);
+}
+
+void DrawSurface::FillPathWithPicture(const DrawPath& path, const Picture& picture,
+                                      const Affine2D& pictureTransform, float opacity, bool repeat,
+                                      SampleFilter filter) {
+    cairo_matrix_t m;
+    Picture converted;
+    cairo_surface_t* source =
+        PrepareSource(data_.get(), picture, pictureTransform, opacity, m, converted);
+    if (!source) return;
+    cairo_t* cr = data_->cr;
+    cairo_save(cr);
+    BuildPath(cr, path);
+    cairo_clip(cr);
+    PaintSource(cr, source, m, filter, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE, opacity);
+    cairo_restore(cr);
 }
 
 void DrawSurface::DrawText(const TextLayout& layout, Vec2 boxOrigin) {

@@ -60,6 +60,18 @@ public:
     // Stretches the picture over `rect`.
     void DrawPicture(const Picture& picture, const DrawRect& rect, float opacity = 1.0f,
                      SampleFilter filter = SampleFilter::bilinear);
+    // Multiplies every pixel by `tint` (straight colour; its alpha is the opacity). A white
+    // tint costs nothing extra; any other colour makes a tinted copy first, so callers that
+    // draw the same tinted picture every frame should keep their own (TintedPicture).
+    void DrawPicture(const Picture& picture, const Affine2D& transform, Color tint,
+                     SampleFilter filter = SampleFilter::bilinear);
+
+    // Fills `path` with `picture` laid on the plane by `pictureTransform` (picture pixels, top
+    // left origin, to current coordinates), repeated across the plane or transparent outside
+    // it: how a textured mesh is drawn.
+    void FillPathWithPicture(const DrawPath& path, const Picture& picture,
+                             const Affine2D& pictureTransform, float opacity = 1.0f,
+                             bool repeat = false, SampleFilter filter = SampleFilter::bilinear);
 
     // Draws the layout with its box's top-left corner at `boxOrigin`.
     void DrawText(const TextLayout& layout, Vec2 boxOrigin);

@@ -1,0 +1,95 @@
+#pragma once
+// The render system draws a frame at FramePhase::render (World.h): first every enabled camera
+// with a target texture, then every camera of the screen, each group in order of depth; each
+// camera clears as its flags say and draws its renderers and this frame's meshes
+// (Graphics::DrawMesh) sorted as Renderer.h says. Then the overlay passes (the UI canvases)
+// draw over the screen in their order. One code path for headless runs and the window: the
+// host shows or saves `screen()` after the frame.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/render/DrawSurface.h"
+#include "engine/render/Picture.h"
+
+namespace Engine {
+
+class Camera;
+class Material;
+class Mesh;
+class Renderer;
+
+class RenderSystem final : public WorldSubsystem {
+public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem& Of(World& world) { return world.Subsystem<RenderSystem>(); }
+
+    // The screen picture at Screen's size, as the last frame left it.
+    const Picture& screen() const { return screen_; }
+    // Off: the screen's cameras and the overlays are skipped (a headless run nobody looks at);
+    // cameras with a target texture still draw, since game code reads their pictures.
+    void SetScreenRendering(bool enabled) { screenRendering_ = enabled; }
+    bool screenRendering() const { return screenRendering_; }
+
+    // Draws everything now, as the frame loop does at its render phase.
+    void Render();
+
+    // Drawn over the screen after every camera, lowest order first; ties in order of adding.
+    using OverlayPass = std::function<void(DrawSurface&)>;
+    int AddOverlay(int order, OverlayPass pass);
+    void RemoveOverlay(int id);
+
+    // A mesh drawn in the next rendered frame only (see Graphics::DrawMesh).
+    void QueueMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, Vec3 position,
+                   Quat rotation, Vec3 scale, int layer, const Camera* camera);
+
+    struct FrameStats {
+        uint64_t frame = 0;  // frameCount of the world when drawn
+        int cameras = 0;
+        int drawn = 0;  // renderers and meshes drawn, summed over cameras
+        double milliseconds = 0;
+    };
+    const FrameStats& lastFrame() const { return stats_; }
+
+    // Enabled cameras and renderers; kept by the components themselves (OnEnable, OnDisable).
+    void Add(Renderer& renderer);
+    void Remove(Renderer& renderer);
+    void Add(Camera& camera);
+    void Remove(Camera& camera);
+    // Enabled cameras in drawing order.
+    std::vector<Camera*> Cameras() const;
+
+private:
+    struct QueuedMesh;
+    struct Item;
+    void RenderCamera(Camera& camera, Picture& target);
+    void EnsureScreen();
+
+    World& world_;
+    int handler_ = 0;
+    Picture screen_;
+    bool screenRendering_ = true;
+    std::vector<Renderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<QueuedMesh> meshes_;
+    std::vector<QueuedMesh> drawingMeshes_;
+    struct Overlay {
+        int id;
+        int order;
+        OverlayPass pass;
+    };
+    std::vector<Overlay> overlays_;
+    int nextOverlay_ = 1;
+    uint64_t enableClock_ = 0;
+    std::vector<Item> items_;
+    FrameStats stats_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,190 @@
+#include "engine/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr size_t MAX_RASTERS = 4;
+// A size seen this many frames running is worth an exact render.
+constexpr int STEADY_FRAMES = 2;
+
+bool IsSvgPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".svg";
+}
+
+// Sizes a zooming sprite is rendered at: steps of a quarter octave (about 19 %), so a sprite
+// growing smoothly renders a few times, not every frame.
+int QuarterOctaveAbove(int size) {
+    const double steps = std::ceil(std::log2(std::max(size, 1)) * 4.0 - 1e-9);
+    return static_cast<int>(std::ceil(std::pow(2.0, steps / 4.0) - 1e-9));
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::FromSvg(SvgArt art, float pixelsPerUnit) {
+    if (!art.IsValid()) return Placeholder("invalid SVG art");
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->name_ = art.SourceName();
+    const float w = art.IntrinsicWidth(), h = art.IntrinsicHeight();
+    sprite->pixelSize_ = (w > 0 && h > 0) ? Vec2{w, h} : Vec2{100, 100};
+    sprite->svg_ = std::move(art);
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::FromPicture(Picture picture, std::string name,
+                                            float pixelsPerUnit) {
+    if (!picture) return Placeholder(name.empty() ? "empty picture" : name);
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->name_ = std::move(name);
+    sprite->pixelSize_ = {static_cast<float>(picture.Width()),
+                          static_cast<float>(picture.Height())};
+    sprite->picture_ = std::move(picture);
+    sprite->pictureVersion_ = sprite->nextVersion_++;
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, PixelRect rect,
+                                            Vec2 pivot, float pixelsPerUnit) {
+    if (!texture || !texture->picture()) return Placeholder("empty texture");
+    const int tw = texture->width(), th = texture->height();
+    rect.x = std::clamp(rect.x, 0, tw - 1);
+    rect.y = std::clamp(rect.y, 0, th - 1);
+    rect.width = std::clamp(rect.width, 1, tw - rect.x);
+    rect.height = std::clamp(rect.height, 1, th - rect.y);
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->name_ = texture->name();
+    sprite->texture_ = std::move(texture);
+    sprite->textureRect_ = rect;
+    sprite->pixelSize_ = {static_cast<float>(rect.width), static_cast<float>(rect.height)};
+    sprite->pivot = pivot;
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->placeholder_ = sprite->texture_->isPlaceholder();
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Placeholder(std::string name) {
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->name_ = std::move(name);
+    sprite->picture_ = Picture::Placeholder(64, 64);
+    sprite->pixelSize_ = {64, 64};
+    sprite->pictureVersion_ = sprite->nextVersion_++;
+    sprite->placeholder_ = true;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& contentPath) {
+    auto bytes = ReadAssetBytes(contentPath);
+    if (!bytes) {
+        Log::Error("Sprite '" + contentPath + "' cannot be read (" + bytes.Error() +
+                   "); it is drawn as the placeholder");
+        return Placeholder(contentPath);
+    }
+    // The decoders log the reason for broken data themselves, naming the path.
+    if (IsSvgPath(contentPath)) {
+        SvgArt art = SvgArt::Parse(bytes.Value(), contentPath);
+        if (!art.IsValid()) return Placeholder(contentPath);
+        return FromSvg(std::move(art));
+    }
+    Picture picture = DecodeImage(bytes.Value(), contentPath);
+    if (!picture) return Placeholder(contentPath);
+    return FromPicture(std::move(picture), contentPath);
+}
+
+Vec2 Sprite::worldSize() const {
+    const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : DEFAULT_PIXELS_PER_UNIT;
+    return pixelSize_ / ppu;
+}
+
+Sprite::Raster Sprite::Cached(int width, int height, bool render) {
+    for (Entry& e : rasters_) {
+        if (e.width == width && e.height == height) {
+            e.lastUse = useClock_;
+            return {&e.picture, e.version};
+        }
+    }
+    if (!render) return {};
+    Entry entry;
+    entry.width = width;
+    entry.height = height;
+    if (svg_.IsValid()) {
+        entry.picture = svg_.Render(width, height);
+        ++renderCount_;
+    } else {
+        // Halve until the next halving would be smaller than wanted: each step averages
+        // 2x2 texels, so a large reduction does not skip detail the way one bilinear step does.
+        const Picture* from = &picture_;
+        Picture step;
+        while (from->Width() / 2 >= width && from->Height() / 2 >= height && from->Width() > 1 &&
+               from->Height() > 1) {
+            step = from->Scaled(std::max(1, from->Width() / 2), std::max(1, from->Height() / 2));
+            if (!step) break;
+            from = &step;
+        }
+        entry.picture = from == &picture_ ? picture_.Clone() : std::move(step);
+    }
+    if (!entry.picture) return {};
+    entry.version = nextVersion_++;
+    entry.lastUse = useClock_;
+    if (rasters_.size() >= MAX_RASTERS) {
+        auto oldest =
+            std::min_element(rasters_.begin(), rasters_.end(),
+                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+        *oldest = std::move(entry);
+        return {&oldest->picture, oldest->version};
+    }
+    rasters_.push_back(std::move(entry));
+    return {&rasters_.back().picture, rasters_.back().version};
+}
+
+Sprite::Raster Sprite::RasterFor(int width, int height) {
+    ++useClock_;
+    width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
+    height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
+    if (svg_.IsValid()) {
+        steadyFrames_ = width == lastWidth_ && height == lastHeight_ ? steadyFrames_ + 1 : 0;
+        lastWidth_ = width;
+        lastHeight_ = height;
+        if (Raster r = Cached(width, height, false); r.picture) return r;
+        if (steadyFrames_ < STEADY_FRAMES && !rasters_.empty()) {
+            const int side = std::max(width, height);
+            const double k =
+                static_cast<double>(std::min(QuarterOctaveAbove(side), MAX_SPRITE_RASTER_SIDE)) /
+                side;
+            width = std::clamp(static_cast<int>(std::lround(width * k)), 1, MAX_SPRITE_RASTER_SIDE);
+            height =
+                std::clamp(static_cast<int>(std::lround(height * k)), 1, MAX_SPRITE_RASTER_SIDE);
+        }
+        if (Raster r = Cached(width, height, true); r.picture) return r;
+        return {};
+    }
+    if (texture_ && (textureVersion_ != texture_->version() || !picture_)) {
+        picture_ = Picture::Create(textureRect_.width, textureRect_.height);
+        picture_.CopyRect(texture_->picture(), textureRect_, 0, 0);
+        textureVersion_ = texture_->version();
+        pictureVersion_ = nextVersion_++;
+        rasters_.clear();
+    }
+    if (!picture_) return {};
+    // Picture art is drawn from its own pixels unless it shrinks to under half its size.
+    if (width * 2 <= picture_.Width() && height * 2 <= picture_.Height()) {
+        int w = picture_.Width(), h = picture_.Height();
+        while (w / 2 >= width && h / 2 >= height && w > 1 && h > 1) w /= 2, h /= 2;
+        if (Raster r = Cached(w, h, true); r.picture) return r;
+    }
+    return {&picture_, pictureVersion_};
+}
+
+}  // namespace Engine

@@ -1,0 +1,95 @@
+#pragma once
+// Sprites: art for sprite renderers and UI images. Vector art (SVG) is rendered again at the
+// size it takes on screen, so it stays sharp at any zoom; picture art (PNG, JPEG, a texture's
+// rectangle) is drawn from its pixels. A sprite's natural size in world units is its pixel
+// size divided by `pixelsPerUnit`; `pivot` (0..1 from the bottom-left corner) is the point that
+// sits on its object's position.
+//
+// Sprites are shared assets: every scene field naming the same content path gets the same one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Svg.h"
+
+namespace Engine {
+
+class Texture;
+
+inline constexpr float DEFAULT_PIXELS_PER_UNIT = 100.0f;
+// The largest raster a sprite makes; beyond it the raster is stretched.
+inline constexpr int MAX_SPRITE_RASTER_SIDE = 2048;
+
+class Sprite {
+public:
+    static std::shared_ptr<Sprite> FromSvg(SvgArt art,
+                                           float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
+    static std::shared_ptr<Sprite> FromPicture(Picture picture, std::string name = {},
+                                               float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
+    // Shows `rect` of the texture (pixel API coordinates, bottom-left origin, clamped to the
+    // texture); it follows later changes of the texture's pixels.
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, PixelRect rect,
+                                               Vec2 pivot = {0.5f, 0.5f},
+                                               float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
+    // The visible stand-in (magenta and black squares) for art that could not be read.
+    static std::shared_ptr<Sprite> Placeholder(std::string name);
+    // Art by content path: ".svg" as vector art, PNG or JPEG as a picture. Never null: a
+    // missing or broken file logs one error line naming the path and gives the placeholder.
+    static std::shared_ptr<Sprite> Load(const std::string& contentPath);
+
+    Vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
+
+    const std::string& name() const { return name_; }
+    // The art's own size in pixels (an SVG's stated size, 100 by 100 when it states none).
+    Vec2 pixelSize() const { return pixelSize_; }
+    Vec2 worldSize() const;
+    bool isPlaceholder() const { return placeholder_; }
+    bool isVector() const { return svg_.IsValid(); }
+
+    // The art as a picture for drawing about `width` x `height` pixels on screen. Vector art
+    // is rendered at exactly that size once the size has held still for a few frames, and at
+    // a nearby cached size (quarter-octave steps) while it changes (a zoom), so a tween does
+    // not render every frame.
+    // `version` changes whenever a different picture is handed out (for TintCache). The
+    // picture stays valid until the next RasterFor call on this sprite.
+    struct Raster {
+        const Picture* picture = nullptr;
+        uint64_t version = 0;
+    };
+    Raster RasterFor(int width, int height);
+
+    // How many times vector art was rendered (tests, statistics).
+    int renderCount() const { return renderCount_; }
+
+private:
+    Sprite() = default;
+    struct Entry {
+        int width = 0, height = 0;
+        Picture picture;
+        uint64_t version = 0;
+        uint64_t lastUse = 0;
+    };
+    Raster Cached(int width, int height, bool render);
+
+    std::string name_;
+    Vec2 pixelSize_{100, 100};
+    bool placeholder_ = false;
+    SvgArt svg_;
+    Picture picture_;                   // picture art (own pixels or a texture's copy)
+    std::shared_ptr<Texture> texture_;  // for texture rectangles
+    PixelRect textureRect_;
+    uint64_t textureVersion_ = 0;
+    std::vector<Entry> rasters_;  // vector renders or reduced copies
+    int lastWidth_ = 0, lastHeight_ = 0;
+    int steadyFrames_ = 0;
+    uint64_t useClock_ = 0;
+    uint64_t nextVersion_ = 1;
+    uint64_t pictureVersion_ = 0;
+    int renderCount_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+// Draws a sprite on its object's local x-y plane: centred on the sprite's pivot, `size` world
+// units wide and high (the sprite's natural size when zero), multiplied by `color`, mirrored
+// by the flips. A renderer without a sprite draws nothing; a sprite that failed to load is
+// the visible placeholder.
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Tint.h"
+
+namespace Engine {
+
+class Sprite;
+
+class SpriteRenderer final : public Renderer {
+public:
+    std::shared_ptr<Sprite> sprite;
+    Color color = Color::White();
+    Vec2 size{0, 0};
+    bool flipX = false;
+    bool flipY = false;
+
+    // The size drawn, in the object's local units.
+    Vec2 DrawnSize() const;
+
+    // Tween::Fade works on the colour's alpha.
+    float alpha() const { return color.a; }
+    void SetAlpha(float value) { color.a = value; }
+
+    void Render(RenderContext& context) override;
+
+private:
+    TintCache tint_;
+};
+
+template <>
+struct ColorAccess<SpriteRenderer> : ColorFieldAccess<SpriteRenderer> {};
+
+}  // namespace Engine

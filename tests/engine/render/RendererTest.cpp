@@ -1,0 +1,483 @@
+// Renderers through the render system: where sprites land, tint, flips, sorting, layers,
+// one-frame meshes, materials, polylines, text labels, scene files, and bad art.
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PolylineRenderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/SceneLoader.h"
+#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/engine/render/RendererFixture.h"
+
+namespace Engine::RenderTesting {
+namespace {
+
+constexpr Color PLACEHOLDER_MAGENTA{1, 0, 1, 1};
+
+class RendererTest : public RendererFixture {
+protected:
+    SpriteRenderer& MakeSprite(const std::string& path, Vec3 position, Vec2 size = {2, 2},
+                               const std::string& name = "Sprite") {
+        GameObject* g = GameObject::Create(name);
+        g->transform().SetPosition(position);
+        auto* r = g->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Load(path);
+        r->size = size;
+        return *r;
+    }
+    // The ink of the screen against the white background, in top-left coordinates.
+    InkBounds Ink() const { return FindInk(render->screen(), WHITE); }
+};
+
+TEST_F(RendererTest, SpriteCoversItsSizeAroundItsPivot) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    MakeCamera();
+    SpriteRenderer& sprite = MakeSprite("art/red.svg", {1, 2, 0});
+    Frame();
+    // Centre (1, 2) is pixel (60, 80) from the top-left; 2 units are 20 pixels.
+    InkBounds ink = Ink();
+    EXPECT_EQ(ink.left, 50);
+    EXPECT_EQ(ink.right, 69);
+    EXPECT_EQ(ink.top, 70);
+    EXPECT_EQ(ink.bottom, 89);
+    ExpectColorNear(ScreenAt(60, 80), RED, 1e-3f);
+    EXPECT_TRUE(sprite.isVisible());
+
+    sprite.sprite->pivot = {0, 0};  // the position is now the bottom-left corner
+    Frame();
+    ink = Ink();
+    EXPECT_EQ(ink.left, 60);
+    EXPECT_EQ(ink.bottom, 79);
+
+    sprite.size = {0, 0};  // natural size: 10 pixels at 100 per unit = 0.1 units = 1 pixel
+    sprite.sprite->pixelsPerUnit = 2.5f;  // 10 / 2.5 = 4 units = 40 pixels
+    Frame();
+    ink = Ink();
+    EXPECT_EQ(ink.right - ink.left + 1, 40);
+}
+
+TEST_F(RendererTest, TintMultipliesAndAlphaBlends) {
+    Write("art/white.svg", SquareSvg("#ffffff"));
+    MakeCamera({0, 0, -10}, 10, {0, 0, 0, 1});
+    SpriteRenderer& sprite = MakeSprite("art/white.svg", {0, 0, 0});
+    sprite.color = {1, 0.5f, 0, 1};
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), {1, 0.5f, 0, 1}, 2.0f / 255);
+    sprite.color = {0, 0, 1, 0.5f};
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), {0, 0, 0.5f, 1}, 2.0f / 255);
+}
+
+TEST_F(RendererTest, FlipsMirrorTheArtAroundThePivot) {
+    Write("art/halves.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+        <rect width="5" height="10" fill="#ff0000"/><rect x="5" width="5" height="5" fill="#0000ff"/></svg>)");
+    MakeCamera();
+    SpriteRenderer& sprite = MakeSprite("art/halves.svg", {0, 0, 0}, {4, 4});
+    struct Case {
+        bool flipX, flipY;
+        Color left, topRight, bottomRight;
+    };
+    const Case cases[] = {
+        {false, false, RED, BLUE, WHITE},
+        {true, false, WHITE, RED, RED},  // left half now blue-over-white; right half red
+        {false, true, RED, WHITE, BLUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flipX " << c.flipX << " flipY " << c.flipY);
+        sprite.flipX = c.flipX;
+        sprite.flipY = c.flipY;
+        Frame();
+        // The sprite spans pixels 30..69 across and 80..119 down.
+        ExpectColorNear(ScreenAt(c.flipX ? 35 : 35, c.flipX ? 115 : 100), c.left, 1e-3f);
+        ExpectColorNear(ScreenAt(65, 85), c.topRight, 1e-3f);
+        ExpectColorNear(ScreenAt(65, 115), c.bottomRight, 1e-3f);
+    }
+}
+
+TEST_F(RendererTest, SortingOrderThenDistanceThenEnableOrder) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    Write("art/blue.svg", SquareSvg("#0000ff"));
+    MakeCamera();
+    SpriteRenderer& red = MakeSprite("art/red.svg", {0, 0, 0});
+    SpriteRenderer& blue = MakeSprite("art/blue.svg", {0, 0, 0});
+    Frame();
+    {
+        SCOPED_TRACE("equal order and distance: the later one on top");
+        ExpectColorNear(ScreenAt(50, 100), BLUE, 1e-3f);
+    }
+
+    red.sortingOrder = 1;
+    Frame();
+    {
+        SCOPED_TRACE("a higher sorting order draws over");
+        ExpectColorNear(ScreenAt(50, 100), RED, 1e-3f);
+    }
+
+    red.sortingOrder = 0;
+    blue.transform().SetPosition({0, 0, 5});  // farther from the camera
+    Frame();
+    {
+        SCOPED_TRACE("the nearer one draws over");
+        ExpectColorNear(ScreenAt(50, 100), RED, 1e-3f);
+    }
+
+    blue.sortingOrder = 2;
+    Frame();
+    {
+        SCOPED_TRACE("sorting order comes before distance");
+        ExpectColorNear(ScreenAt(50, 100), BLUE, 1e-3f);
+    }
+}
+
+TEST_F(RendererTest, CullingMaskActivityAndEnabledDecideWhatIsDrawn) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    Camera& camera = MakeCamera();
+    SpriteRenderer& sprite = MakeSprite("art/red.svg", {0, 0, 0});
+    sprite.gameObject().SetLayer(3);
+    camera.cullingMask = ~(1 << 3);
+    Frame();
+    EXPECT_EQ(Ink().count, 0) << "layer 3 is not in the mask";
+    EXPECT_FALSE(sprite.isVisible());
+    camera.cullingMask = 1 << 3;
+    Frame();
+    EXPECT_GT(Ink().count, 0);
+
+    sprite.SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Ink().count, 0) << "a disabled renderer";
+    sprite.SetEnabled(true);
+    sprite.gameObject().SetActive(false);
+    Frame();
+    EXPECT_EQ(Ink().count, 0) << "an inactive object";
+    sprite.gameObject().SetActive(true);
+    world->Destroy(&sprite.gameObject());
+    Frame();  // destroyed at the end of this frame
+    Frame();
+    EXPECT_EQ(Ink().count, 0) << "a destroyed object";
+}
+
+TEST_F(RendererTest, TurnedAndScaledParentsCarryTheirChildren) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    MakeCamera();
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform().SetPosition({-1, 0, 0});
+    parent->transform().SetLocalScale({2, 2, 1});
+    parent->transform().SetEulerAngles({0, 0, 90});
+    GameObject* child = GameObject::Create("Child", &parent->transform());
+    child->transform().SetLocalPosition({1, 0, 0});  // a quarter turn puts it 2 units up
+    auto* r = child->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Load("art/red.svg");
+    r->size = {1, 1};
+    Frame();
+    const InkBounds ink = Ink();
+    // Centre at (-1, 2): pixel (40, 80); 1 unit scaled by 2 is 20 pixels.
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 39.5, 1.0);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 79.5, 1.0);
+    EXPECT_NEAR(ink.right - ink.left + 1, 20, 1);
+}
+
+TEST_F(RendererTest, VectorSpritesRenderSharpAndDoNotRenderEveryFrameOfAZoom) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    MakeCamera();
+    SpriteRenderer& sprite = MakeSprite("art/red.svg", {0, 0, 0}, {1, 1});
+    Frame();
+    Frame();
+    EXPECT_EQ(sprite.sprite->renderCount(), 1) << "a sprite that holds still renders once";
+    for (int i = 0; i < 40; ++i) {
+        sprite.size = {1.0f + i * 0.05f, 1.0f + i * 0.05f};
+        Frame();
+    }
+    EXPECT_LE(sprite.sprite->renderCount(), 10)
+        << "a zoom over 40 frames renders at a few cached sizes";
+    sprite.size = {3, 3};
+    for (int i = 0; i < 3; ++i) Frame();
+    // Steady again: rendered at its exact size, so the edge is a whole pixel (no blur).
+    const InkBounds ink = FindInk(render->screen(), WHITE, 0.02f);
+    EXPECT_EQ(ink.right - ink.left + 1, 30);
+}
+
+TEST_F(RendererTest, OneFrameMeshesStayOnlyWhereTheCameraKeepsItsColours) {
+    auto canvas = std::make_shared<RenderTexture>(20, 20);
+    Camera& canvasCamera = MakeCamera({0, 0, -10}, 1, {1, 1, 1, 1}, "Canvas Camera");
+    canvasCamera.gameObject().tag = "Untagged";
+    canvasCamera.targetTexture = canvas;
+    canvasCamera.cullingMask = 1 << 8;
+    Camera& screenCamera = MakeCamera();
+    screenCamera.cullingMask = ~(1 << 8);
+    auto brush = std::make_shared<Material>(Color{0, 0, 0, 1});
+    auto stamp = Mesh::Circle(0.2f);
+
+    Frame();  // a clear canvas
+    canvasCamera.clearFlags = CameraClearFlags::depth;
+    Graphics::DrawMesh(stamp, {0.5f, 0.5f, 0}, Quat::Identity(), brush, 8);
+    Graphics::DrawMesh(stamp, {0, 0, 0}, Quat::Identity(), brush,
+                       0);  // a layer the canvas does not see
+    Frame();
+    // Canvas: 10 pixels per unit, (0.5, 0.5) is pixel (15, 15) bottom-up.
+    ExpectColorNear(canvas->picture().GetPixel(15, 15), BLACK, 1e-2f);
+    {
+        SCOPED_TRACE("the layer-0 stamp is not on the canvas");
+        ExpectColorNear(canvas->picture().GetPixel(10, 10), WHITE, 1e-3f);
+    }
+    {
+        SCOPED_TRACE("the screen camera drew the layer-0 stamp");
+        ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-2f);
+    }
+    Frame();
+    {
+        SCOPED_TRACE("kept: the canvas does not clear");
+        ExpectColorNear(canvas->picture().GetPixel(15, 15), BLACK, 1e-2f);
+    }
+    {
+        SCOPED_TRACE("gone: the screen clears and the stamp was for one frame");
+        ExpectColorNear(ScreenAt(50, 100), WHITE, 1e-3f);
+    }
+
+    canvasCamera.clearFlags = CameraClearFlags::solidColor;
+    Frame();
+    ExpectColorNear(canvas->picture().GetPixel(15, 15), WHITE, 1e-3f);
+}
+
+TEST_F(RendererTest, MaterialsTileAndOffsetTheirTextureAndInstancesStayApart) {
+    // A 20x2 texture: red on the left half, blue on the right.
+    Picture stripes = Picture::Create(20, 2);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 2; ++y) stripes.SetPixel(x, y, x < 10 ? RED : BLUE);
+    auto shared = std::make_shared<Material>();
+    shared->mainTexture = std::make_shared<Texture>(std::move(stripes));
+    MakeCamera({0, 0, -10}, 10, {0, 0, 0, 1});
+    auto makeQuad = [&](Vec3 at) {
+        GameObject* g = GameObject::Create("Quad");
+        g->transform().SetPosition(at);
+        auto* r = g->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Quad(4, 4);  // 40 pixels
+        r->sharedMaterial = shared;
+        return r;
+    };
+    MeshRenderer* top = makeQuad({0, 4, 0});
+    MeshRenderer* bottom = makeQuad({0, -4, 0});
+    auto at = [&](MeshRenderer* r, float u) {  // screen colour at a fraction across the quad
+        const int y = r == top ? 60 : 140;
+        return ScreenAt(30 + static_cast<int>(u * 40), y);
+    };
+    Frame();
+    ExpectColorNear(at(top, 0.1f), RED, 1e-3f);
+    ExpectColorNear(at(top, 0.9f), BLUE, 1e-3f);
+
+    top->material().SetVector("_MainTex_ST", {1, 1, 0.5f, 0});  // shift by half: blue, then red
+    EXPECT_EQ(top->material().mainTextureOffset, Vec2(0.5f, 0));
+    bottom->material().mainTextureScale = {2, 1};  // two repeats: red blue red blue
+    bottom->material().color = {1, 1, 1, 1};
+    Frame();
+    ExpectColorNear(at(top, 0.1f), BLUE, 1e-3f);
+    ExpectColorNear(at(top, 0.9f), RED, 1e-3f);
+    ExpectColorNear(at(bottom, 0.1f), RED, 1e-3f);
+    ExpectColorNear(at(bottom, 0.35f), BLUE, 1e-3f);
+    ExpectColorNear(at(bottom, 0.6f), RED, 1e-3f);
+    EXPECT_EQ(shared->mainTextureOffset, Vec2(0, 0)) << "instances leave the shared material alone";
+
+    top->material().color = {0, 1, 0, 1};  // tints: blue * green = black, red * green = black
+    Frame();
+    ExpectColorNear(at(top, 0.1f), BLACK, 1e-3f);
+}
+
+TEST_F(RendererTest, MeshesFillTheirTrianglesAndAMissingMaterialShowsMagenta) {
+    MakeCamera();
+    GameObject* g = GameObject::Create("L");
+    auto* r = g->AddComponent<MeshRenderer>();
+    const Vec2 outline[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    r->mesh = Mesh::Polygon(outline);
+    Frame();
+    ExpectColorNear(ScreenAt(52, 98), PLACEHOLDER_MAGENTA, 1e-3f);
+    {
+        SCOPED_TRACE("the notch of the L stays empty");
+        ExpectColorNear(ScreenAt(75, 75), WHITE, 1e-3f);
+    }
+    r->sharedMaterial = std::make_shared<Material>(Color{0, 0, 1, 1});
+    Frame();
+    ExpectColorNear(ScreenAt(85, 95), BLUE, 1e-3f);
+    ExpectColorNear(ScreenAt(55, 65), BLUE, 1e-3f);
+}
+
+TEST_F(RendererTest, PolylinesStrokeInWorldOrLocalSpaceAndLoop) {
+    MakeCamera();
+    GameObject* g = GameObject::Create("Line");
+    g->transform().SetPosition({0, -5, 0});
+    auto* line = g->AddComponent<PolylineRenderer>();
+    line->color = BLACK;
+    line->width = 0.4f;
+    line->points = {{-3, 3, 0}, {3, 3, 0}, {3, -3, 0}};
+    Frame();
+    {
+        SCOPED_TRACE("top edge, world space");
+        ExpectColorNear(ScreenAt(50, 70), BLACK, 1e-2f);
+    }
+    {
+        SCOPED_TRACE("no closing edge without loop");
+        ExpectColorNear(ScreenAt(50, 130), WHITE, 1e-3f);
+    }
+    line->loop = true;
+    Frame();
+    {
+        SCOPED_TRACE("the closing diagonal passes the centre");
+        ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-2f);
+    }
+    line->useWorldSpace = false;  // now relative to (0, -5)
+    Frame();
+    ExpectColorNear(ScreenAt(50, 70), WHITE, 1e-3f);
+    ExpectColorNear(ScreenAt(50, 120), BLACK, 1e-2f);
+
+    line->SetPositionCount(1);
+    line->SetPosition(5, {0, 0, 0});  // out of range: ignored
+    EXPECT_EQ(line->positionCount(), 1);
+    EXPECT_EQ(line->GetPosition(0), Vec3(-3, 3, 0));
+}
+
+TEST_F(RendererTest, TextLabelsShapeEveryScriptInsideTheirBox) {
+    MakeCamera();
+    GameObject* g = GameObject::Create("Label");
+    auto* label = g->AddComponent<TextLabel>();
+    label->fontSize = 1.5f;  // 15 pixels
+    label->boxSize = {8, 6};
+    label->color = BLACK;
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {{"en", "Draw a dog"}, {"ar", "ارسم كلبا"}, {"ja", "犬を描いて"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        label->text = c.text;
+        label->language = c.language;
+        Frame();
+        const InkBounds ink = Ink();
+        EXPECT_GT(ink.count, 30);
+        // The 80x60 box is centred on (50, 100).
+        EXPECT_GE(ink.left, 10);
+        EXPECT_LE(ink.right, 90);
+        EXPECT_GE(ink.top, 70);
+        EXPECT_LE(ink.bottom, 130);
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, 50, 4) << "centred";
+        EXPECT_EQ(label->missingGlyphs(), 0);
+    }
+}
+
+TEST_F(RendererTest, SceneFilesNameTheComponentsAndTheirAssets) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    Write("materials/blue.json", R"({"color": "#0000ff"})");
+    Write("textures/canvas.rendertexture", R"({"width": 32, "height": 16})");
+    const std::string scene = R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+         "components": [{"type": "Camera", "fields": {"orthographicSize": 10, "backgroundColor": [1, 1, 1, 1],
+                                                      "clearFlags": "solidColor", "depth": -1}}]},
+        {"name": "Canvas Camera", "components": [{"type": "Camera", "fields": {
+             "targetTexture": "textures/canvas.rendertexture", "backgroundColor": [0, 1, 0, 1]}}]},
+        {"name": "Sprite", "transform": {"position": [-2, 5]}, "components": [{"type": "SpriteRenderer",
+             "fields": {"sprite": "art/red.svg", "size": [2, 2], "sortingOrder": 3, "flipX": true}}]},
+        {"name": "Quad", "transform": {"position": [2, -5]}, "components": [{"type": "MeshRenderer",
+             "fields": {"mesh": "builtin/quad", "material": "materials/blue.json"}}]},
+        {"name": "Canvas", "transform": {"position": [0, 0], "scale": [2, 2, 1]}, "components": [{"type": "MeshRenderer",
+             "fields": {"mesh": "builtin/quad", "material": null}}]},
+        {"name": "Line", "components": [{"type": "PolylineRenderer",
+             "fields": {"points": [[-5, -9], [5, -9]], "width": 0.5, "color": [0, 0, 0, 1]}}]},
+        {"name": "Label", "transform": {"position": [0, 8]}, "components": [{"type": "TextLabel",
+             "fields": {"text": "Hi", "fontSize": 1, "color": [0, 0, 0, 1], "alignment": "center"}}]}
+    ]})";
+    SceneLoadOptions options;
+    options.contentFolder = content;
+    const SceneLoadResult result = LoadSceneText(*world->ActiveScene(), scene, options);
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    auto* canvas = GameObject::Find("Canvas")->GetComponent<MeshRenderer>();
+    auto* canvasCamera = GameObject::Find("Canvas Camera")->GetComponent<Camera>();
+    canvas->material().mainTexture = canvasCamera->targetTexture;
+    Frame();
+    EXPECT_EQ(canvasCamera->pixelWidth(), 32);
+    ExpectColorNear(ScreenAt(30, 50), RED, 1e-3f);
+    ExpectColorNear(ScreenAt(70, 150), BLUE, 1e-3f);
+    {
+        SCOPED_TRACE("the canvas shows the render texture");
+        ExpectColorNear(ScreenAt(50, 100), GREEN, 2e-2f);
+    }
+    ExpectColorNear(ScreenAt(50, 190), BLACK, 1e-2f);
+    EXPECT_GT(FindInk(render->screen(), WHITE).count, 0);
+    EXPECT_EQ(Camera::main(), GameObject::Find("Main Camera")->GetComponent<Camera>());
+}
+
+TEST_F(RendererTest, BadArtLogsOnceAndShowsThePlaceholder) {
+    Write("art/broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width=");
+    Write("art/broken.png", "\x89PNG\r\n\x1a\nnot really");
+    Write("art/bomb.png", [] {
+        const auto bytes = PngWithHeader(100000, 100000);
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    struct Case {
+        const char* path;
+        const char* logged;  // part of the one line that names the problem
+    };
+    const Case cases[] = {
+        {"art/missing.svg", "art/missing.svg"},
+        {"art/broken.svg", "art/broken.svg"},
+        {"art/broken.png", "art/broken.png"},
+        {"art/bomb.png", "art/bomb.png"},
+    };
+    MakeCamera();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        SpriteRenderer& sprite = MakeSprite(c.path, {0, 0, 0}, {4, 4});
+        EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
+        EXPECT_TRUE(log.Contains(LogLevel::error, c.logged)) << log.Dump();
+        EXPECT_TRUE(sprite.sprite->isPlaceholder());
+        Frame();
+        Frame();
+        EXPECT_EQ(log.Count(LogLevel::error), 1u) << "drawing it does not log again\n"
+                                                  << log.Dump();
+        // The checker shows magenta and black squares where the art would be.
+        bool magenta = false, black = false;
+        for (int x = 31; x < 70; ++x) {
+            const Color p = ScreenAt(x, 100);
+            magenta = magenta || (p.r > 0.9f && p.g < 0.1f && p.b > 0.9f);
+            black = black || (p.r < 0.1f && p.g < 0.1f && p.b < 0.1f);
+        }
+        EXPECT_TRUE(magenta && black);
+        world->DestroyImmediate(&sprite.gameObject());
+    }
+}
+
+TEST_F(RendererTest, ScenesWithABadSpriteStillLoad) {
+    const std::string scene = R"({"objects": [{"name": "S", "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "art/nowhere.png"}}]}]})";
+    SceneLoadOptions options;
+    options.contentFolder = content;
+    LogCapture log;
+    const SceneLoadResult result = LoadSceneText(*world->ActiveScene(), scene, options);
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(log.Contains(LogLevel::error, "art/nowhere.png"));
+}
+
+TEST_F(RendererTest, TextWithoutGlyphsWarnsOnceAndDrawsBoxes) {
+    MakeCamera();
+    GameObject* g = GameObject::Create("Label");
+    auto* label = g->AddComponent<TextLabel>();
+    label->text = "\U0010FFFD\U0010FFFD";  // private use: no font has these
+    label->fontSize = 2;
+    label->color = BLACK;
+    LogCapture log;
+    Frame();
+    Frame();
+    EXPECT_EQ(label->missingGlyphs(), 2);
+    EXPECT_EQ(log.Count(LogLevel::warning), 1u) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::warning, "no installed font")) << log.Dump();
+    EXPECT_GT(Ink().count, 20) << "the missing characters still show, as boxes";
+}
+
+}  // namespace
+}  // namespace Engine::RenderTesting
