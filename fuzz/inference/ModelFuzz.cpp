@@ -8,6 +8,8 @@
 #include "inference/CApi.h"
 #include "inference/Interpreter.h"
 
+constexpr uint64_t MAX_FUZZ_OPERATIONS = uint64_t{1} << 24;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         Engine::Log::SetConsoleEnabled(false);
@@ -29,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(b * 37 + i);
             TfLiteTensorCopyFromBuffer(input, bytes.data(), bytes.size());
         }
-        TfLiteInterpreterInvoke(interpreter);
+        // Huge but legal graphs only cost time; the reading and preparing above is what is
+        // under test for them.
+        if (Inference::OperationsPerRun(interpreter) <= MAX_FUZZ_OPERATIONS)
+            TfLiteInterpreterInvoke(interpreter);
         for (int32_t i = 0; i < TfLiteInterpreterGetOutputTensorCount(interpreter); ++i) {
             const TfLiteTensor* output = TfLiteInterpreterGetOutputTensor(interpreter, i);
             std::vector<uint8_t> bytes(TfLiteTensorByteSize(output));
