@@ -5,10 +5,11 @@
 namespace Host {
 
 std::string Usage() {
-    return "usage: inkstory [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--content DIR]\n"
+    return "usage: inkstory [--headless] [--autoplay] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--screenshot FILE]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
+           "  --realtime        pace headless frames to the wall clock (60 a second)\n"
            "  --frames N        stop after N frames\n"
            "  --data-dir DIR    where saves and preferences live\n"
            "  --content DIR     the content folder\n"
@@ -31,6 +32,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

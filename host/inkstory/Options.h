@@ -9,6 +9,7 @@ namespace Host {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    bool realtime = false;           // headless frames paced to the wall clock
     std::optional<long> frames;      // stop after this many frames
     std::string dataDir;             // empty: the platform default
     std::string contentDir;          // empty: the repository's content folder

@@ -1,15 +1,20 @@
 // The game. With a display it opens a window; with --headless (or without a display) it runs
 // on the virtual clock, so a run repeats exactly.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/di/Injector.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
+#include "game/app/Autoplay.h"
 #include "host/inkstory/Options.h"
 
 namespace {
@@ -25,27 +30,38 @@ int Run(const Host::Options& options) {
     worldOptions.virtualClock = true;
     Engine::World world(worldOptions);
     world.Subsystem<Engine::Injector>();
+    world.Subsystem<Engine::Input>();
+    world.Subsystem<Engine::EventSystem>();
     auto& scenes = Engine::SceneManager::Of(world);
 
     std::shared_ptr<Engine::SceneOperation> first =
         options.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(options.scene);
-    if (first->isDone() && !first->succeeded()) {
-        for (const auto& e : first->errors()) std::fprintf(stderr, "inkstory: %s\n", e.c_str());
-        return 1;
-    }
+    // A scene that fails to load has said why in the log already.
+    if (first->isDone() && !first->succeeded()) return 1;
 
     long limit = options.frames.value_or(DEFAULT_HEADLESS_FRAMES);
+    Engine::Ref<Korvane::Autoplay> autoplay;
     long frame = 0;
+    auto start = std::chrono::steady_clock::now();
     while (frame < limit && !world.QuitRequested()) {
         world.Step();
         ++frame;
-        if (frame == 1 && !first->succeeded()) {
-            for (const auto& e : first->errors()) std::fprintf(stderr, "inkstory: %s\n", e.c_str());
-            return 1;
+        if (options.realtime) {
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * worldOptions.frameTime));
+        }
+        if (frame == 1) {
+            if (!first->succeeded()) return 1;
+            // After the first scene woke, so the bot is served by the application context.
+            if (options.autoplay) {
+                Engine::GameObject* bot = Engine::GameObject::Create("Autoplay");
+                world.DontDestroyOnLoad(*bot);
+                autoplay = bot->AddComponent<Korvane::Autoplay>();
+            }
         }
     }
     Engine::Log::Info("Ran " + std::to_string(frame) + " frames (" +
                       std::to_string(static_cast<double>(frame) * worldOptions.frameTime) + " s of game time)");
+    if (autoplay && autoplay->Stalled()) return 3;
     if (!options.frames && !world.QuitRequested()) {
         Engine::Log::Error("The game did not finish within " + std::to_string(limit) + " frames.");
         return 2;

@@ -1,0 +1,100 @@
+#include "game/app/Autoplay.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/Registry.h"
+#include "game/hub/HUBManager.h"
+#include "game/minigame/SequencedPuzzleManager.h"
+#include "game/minigames/tap/TapAnswers.h"
+
+namespace Korvane {
+
+void Autoplay::Awake() {
+    auto& input = world().Subsystem<Engine::Input>();
+    if (!dynamic_cast<Engine::ScriptedInput*>(input.backend())) input.UseScript();
+}
+
+bool Autoplay::AtComingSoon() const {
+    for (auto* hub : world().FindObjectsOfType<InGame::HUB::HUBManager>()) {
+        if (hub->hubId == Data::HubId{-1, -1} && hub->HasStarted()) return true;
+    }
+    return false;
+}
+
+Engine::GameObject* Autoplay::NextTarget() const {
+    for (auto* puzzle : world().FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
+        if (puzzle->IsFinished() || !puzzle->HasStarted()) continue;
+        int index = puzzle->currentAnswerIndex;
+        if (index < 0 || index >= static_cast<int>(puzzle->sequencedAnswers.size())) continue;
+        InGame::PuzzleAnswer* answer = puzzle->sequencedAnswers[static_cast<size_t>(index)].Get();
+        if (!answer) continue;
+        if (auto* tapped = dynamic_cast<InGame::TappedAnswer*>(answer)) {
+            for (const auto& t : tapped->tappableObjects) {
+                if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            }
+            continue;
+        }
+        // Answers picked by touching their own object (a button or a selectable).
+        if (answer->gameObject().activeInHierarchy()) return &answer->gameObject();
+    }
+    return nullptr;
+}
+
+void Autoplay::TapAt(Engine::Vec3 worldPosition, const std::string& what) {
+    auto& input = world().Subsystem<Engine::Input>();
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(input.backend());
+    if (!script) return;
+    Engine::Vec3 screen = input.WorldToScreenPoint(worldPosition);
+    uint64_t frame = world().time().frameCount + 1;
+    script->Tap(frame, 0, {screen.x, screen.y}, 2);
+    ++taps_;
+    Engine::Log::Info("Autoplay: tap " + what);
+}
+
+std::string Autoplay::Situation(const Engine::GameObject* target) const {
+    std::string s;
+    for (Engine::Scene* scene : world().LoadedScenes()) s += scene->name() + ";";
+    if (target) s += target->name + "#" + std::to_string(taps_);
+    return s;
+}
+
+void Autoplay::Update() {
+    uint64_t now = world().time().frameCount;
+    if (endFrame_) {
+        if (now >= endFrame_ + static_cast<uint64_t>(framesToQuitAfterEnd)) world().RequestQuit();
+        return;
+    }
+    if (now < busyUntil_) return;
+    if (AtComingSoon()) {
+        endFrame_ = now;
+        Engine::Log::Info("Autoplay: the story is played through");
+        return;
+    }
+    Engine::GameObject* target = NextTarget();
+    std::string situation = Situation(target);
+    double clock = world().time().time;
+    if (situation != situation_) {
+        situation_ = situation;
+        situationSince_ = clock;
+    } else if (!target && clock - situationSince_ > stallSeconds) {
+        stalled_ = true;
+        endFrame_ = now;
+        Engine::Log::Error("Autoplay: nothing has moved for " + std::to_string(static_cast<int>(stallSeconds)) +
+                           " seconds (scenes: " + situation + "); giving up");
+        return;
+    }
+    if (target) {
+        TapAt(target->transform().position(), "'" + target->name + "'");
+        busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);
+    }
+}
+
+}  // namespace Korvane
+
+INKSTORY_COMPONENT(Korvane::Autoplay, "Autoplay") {
+    type.Field("framesBetweenTaps", &Korvane::Autoplay::framesBetweenTaps)
+        .Field("framesToQuitAfterEnd", &Korvane::Autoplay::framesToQuitAfterEnd)
+        .Field("stallSeconds", &Korvane::Autoplay::stallSeconds);
+}

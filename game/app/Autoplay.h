@@ -1,0 +1,49 @@
+#pragma once
+// A bot that plays the story through by scripted touches, the way a player would: it taps
+// the answer a minigame waits for, waits for the story to move on, and asks the host to quit
+// once the coming-soon HUB is reached.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Korvane {
+
+class Autoplay : public Engine::Component {
+public:
+    int framesBetweenTaps = 12;   // a calm player's pace
+    int framesToQuitAfterEnd = 30;
+    float stallSeconds = 120;     // nothing to tap and no scene change for this long: stuck
+
+    int TapsMade() const { return taps_; }
+    bool ReachedTheEnd() const { return endFrame_ != 0; }
+    // True when the bot gave up because the story stopped moving.
+    bool Stalled() const { return stalled_; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    bool AtComingSoon() const;
+    // The object the current minigame waits for a touch on, or null.
+    Engine::GameObject* NextTarget() const;
+    void TapAt(Engine::Vec3 worldPosition, const std::string& what);
+
+    // Something a player would notice changed: the loaded scenes or the target.
+    std::string Situation(const Engine::GameObject* target) const;
+
+    uint64_t busyUntil_ = 0;
+    std::string situation_;
+    double situationSince_ = 0;
+    bool stalled_ = false;
+    uint64_t endFrame_ = 0;
+    int taps_ = 0;
+};
+
+}  // namespace Korvane
