@@ -92,6 +92,18 @@ TEST(Oracle, OutputsMatchTheStandardRuntime) {
         c.description = "random graph " + std::to_string(seed) + ":" + c.description;
         cases.push_back(std::move(c));
     }
+    // Files laid out as a standard converter writes them: metadata, signatures, shape
+    // signatures, both operator-code fields.
+    for (uint32_t seed = 101; seed <= 110; ++seed) {
+        InferenceTest::RandomGraph graph(seed, {true, false});
+        std::vector<int32_t> shape;
+        Case c;
+        c.model = graph.Build(shape, c.description);
+        c.input = InferenceTest::RandomValues(
+            rng, static_cast<size_t>(shape[1] * shape[2] * shape[3]), -2.0f, 2.0f);
+        c.description = "converter-style graph " + std::to_string(seed) + ":" + c.description;
+        cases.push_back(std::move(c));
+    }
     // The shipped classifier: blank paper, scattered ink and a bar of ink.
     auto shipped = ReadFile("content/models/model_middle.tflite");
     if (!shipped.empty()) {

@@ -13,6 +13,7 @@
 #include "inference/CApi.h"
 #include "inference/Interpreter.h"
 #include "tests/inference/support/Harness.h"
+#include "tests/inference/support/RandomGraph.h"
 #include "tools/tflite/ModelWriter.h"
 
 namespace {
@@ -377,6 +378,30 @@ TEST(ModelBuffer, IsReadAtAnyAlignment) {
         TfLiteTensorCopyToBuffer(TfLiteInterpreterGetOutputTensor(interpreter.get(), 0),
                                  scores.data(), 12);
         EXPECT_LE(InferenceTest::MaxRelativeError(scores, expected.outputs[0].values), 1e-5f);
+    }
+}
+
+TEST(ConverterLayout, ExternalBuffersAndExtrasRunLikeTheInlineFile) {
+    std::mt19937 rng(8);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        std::vector<int32_t> shape;
+        std::string description;
+        auto plain = InferenceTest::RandomGraph(seed).Build(shape, description);
+        auto laidOut = InferenceTest::RandomGraph(seed, {true, true}).Build(shape, description);
+        auto input =
+            InferenceTest::RandomValues(rng, static_cast<size_t>(shape[1] * shape[2] * shape[3]));
+        auto expected = InferenceTest::Run(plain, {input}, Backend::reference);
+        auto actual = InferenceTest::Run(laidOut, {input}, Backend::automatic);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":" + description);
+        ASSERT_EQ(actual.error, "");
+        EXPECT_LE(
+            InferenceTest::MaxRelativeError(actual.outputs[0].values, expected.outputs[0].values),
+            1e-4f);
+        // Cutting the file inside the external data leaves constants outside it.
+        Engine::LogCapture log;
+        std::vector<uint8_t> cut(laidOut.begin(), laidOut.end() - 16);
+        EXPECT_EQ(Load(cut), nullptr);
+        EXPECT_TRUE(log.Contains("has contents outside the model buffer")) << log.Dump();
     }
 }
 

@@ -376,6 +376,21 @@ int32_t ModelWriter::Unary(BuiltinOperator code, int32_t input) {
 }
 
 std::vector<uint8_t> ModelWriter::Finish() const {
+    if (!style_.externalBuffers) return Build(0);
+    // The offsets do not change the flatbuffer's size, so a first pass tells where it ends.
+    size_t size = Build(16).size();
+    uint64_t start = (size + 15) / 16 * 16;
+    std::vector<uint8_t> file = Build(start);
+    file.resize(start, 0);
+    for (const auto& data : buffers_) {
+        if (data.empty()) continue;
+        file.insert(file.end(), data.begin(), data.end());
+        file.resize((file.size() + 15) / 16 * 16, 0);
+    }
+    return file;
+}
+
+std::vector<uint8_t> ModelWriter::Build(uint64_t externalStart) const {
     flatbuffers::FlatBufferBuilder fbb;
     std::map<std::tuple<int32_t, int32_t, std::string>, uint32_t> codeIndex;
     std::vector<flatbuffers::Offset<tflite::OperatorCode>> codes;
@@ -388,6 +403,7 @@ std::vector<uint8_t> ModelWriter::Finish() const {
             index = static_cast<uint32_t>(codes.size());
             codeIndex.emplace(key, index);
             auto custom = op.customCode.empty() ? 0 : fbb.CreateString(op.customCode);
+            // Codes past 127 only fit the 32-bit field; the 8-bit one then holds 127.
             codes.push_back(tflite::CreateOperatorCode(
                 fbb, static_cast<int8_t>(std::min(op.code, 127)), custom, op.version,
                 static_cast<tflite::BuiltinOperator>(op.code)));
@@ -400,18 +416,55 @@ std::vector<uint8_t> ModelWriter::Finish() const {
     }
     std::vector<flatbuffers::Offset<tflite::Tensor>> tensors;
     for (const TensorRecord& t : tensors_) {
-        tensors.push_back(tflite::CreateTensor(fbb, fbb.CreateVector(t.shape), FileType(t.type),
-                                               static_cast<uint32_t>(t.buffer),
-                                               fbb.CreateString(t.name)));
+        flatbuffers::Offset<tflite::QuantizationParameters> quantization = 0;
+        flatbuffers::Offset<flatbuffers::Vector<int32_t>> signature = 0;
+        if (style_.extras) {
+            quantization = tflite::CreateQuantizationParameters(fbb);
+            std::vector<int32_t> free = t.shape;
+            if (t.buffer == 0 && !free.empty()) free[0] = -1;
+            signature = fbb.CreateVector(free);
+        }
+        tensors.push_back(tflite::CreateTensor(
+            fbb, fbb.CreateVector(t.shape), FileType(t.type), static_cast<uint32_t>(t.buffer),
+            fbb.CreateString(t.name), quantization, false, 0, signature));
     }
     std::vector<flatbuffers::Offset<tflite::Buffer>> buffers;
+    uint64_t external = externalStart;
     for (const auto& data : buffers_) {
         if (data.empty()) {
             buffers.push_back(tflite::CreateBuffer(fbb));
-            continue;
+        } else if (style_.externalBuffers) {
+            buffers.push_back(tflite::CreateBuffer(fbb, 0, external, data.size()));
+            external = (external + data.size() + 15) / 16 * 16;
+        } else {
+            fbb.ForceVectorAlignment(data.size(), 1, 16);
+            buffers.push_back(tflite::CreateBuffer(fbb, fbb.CreateVector(data)));
         }
-        fbb.ForceVectorAlignment(data.size(), 1, 16);
-        buffers.push_back(tflite::CreateBuffer(fbb, fbb.CreateVector(data)));
+    }
+    flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<tflite::Metadata>>> metadata = 0;
+    flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<tflite::SignatureDef>>> signatures =
+        0;
+    if (style_.extras) {
+        // The converter's "min_runtime_version" entry: a string in a buffer of its own.
+        std::string version = "1.14.0";
+        auto bytes =
+            fbb.CreateVector(reinterpret_cast<const uint8_t*>(version.data()), version.size());
+        buffers.push_back(tflite::CreateBuffer(fbb, bytes));
+        metadata = fbb.CreateVector(std::vector<flatbuffers::Offset<tflite::Metadata>>{
+            tflite::CreateMetadata(fbb, fbb.CreateString("min_runtime_version"),
+                                   static_cast<uint32_t>(buffers.size() - 1))});
+        std::vector<flatbuffers::Offset<tflite::TensorMap>> ins, outs;
+        for (int32_t i : inputs_) {
+            ins.push_back(tflite::CreateTensorMap(fbb, fbb.CreateString(tensors_[i].name),
+                                                  static_cast<uint32_t>(i)));
+        }
+        for (int32_t o : outputs_) {
+            outs.push_back(tflite::CreateTensorMap(fbb, fbb.CreateString(tensors_[o].name),
+                                                   static_cast<uint32_t>(o)));
+        }
+        signatures = fbb.CreateVector(std::vector<flatbuffers::Offset<tflite::SignatureDef>>{
+            tflite::CreateSignatureDef(fbb, fbb.CreateVector(ins), fbb.CreateVector(outs),
+                                       fbb.CreateString("serving_default"), 0)});
     }
     auto subgraph = tflite::CreateSubGraph(fbb, fbb.CreateVector(tensors),
                                            fbb.CreateVector(inputs_), fbb.CreateVector(outputs_),
@@ -419,7 +472,8 @@ std::vector<uint8_t> ModelWriter::Finish() const {
     auto model = tflite::CreateModel(
         fbb, version_, fbb.CreateVector(codes),
         fbb.CreateVector(std::vector<flatbuffers::Offset<tflite::SubGraph>>{subgraph}),
-        fbb.CreateString("written by the Inkstory model writer"), fbb.CreateVector(buffers));
+        fbb.CreateString("written by the Inkstory model writer"), fbb.CreateVector(buffers), 0,
+        metadata, signatures);
     tflite::FinishModelBuffer(fbb, model);
     return std::vector<uint8_t>(fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize());
 }

@@ -46,6 +46,16 @@ public:
     void Output(int32_t tensor);
     void SetVersion(uint32_t version) { version_ = version; }
 
+    // What a standard converter adds beside the graph: empty quantization tables, shape
+    // signatures with a free batch dimension, a metadata buffer, a signature definition, and
+    // codes in both operator-code fields. With `externalBuffers`, constants are stored after
+    // the flatbuffer and addressed by offset and size, as converters do for large models.
+    struct ConverterStyle {
+        bool extras = false;
+        bool externalBuffers = false;
+    };
+    void SetConverterStyle(ConverterStyle style) { style_ = style; }
+
     // Layers: each adds its operator and returns the new output tensor. `bias` -1 omits it.
     int32_t Conv2D(int32_t input, int32_t filter, int32_t bias,
                    const Inference::Conv2DOptions& options);
@@ -90,12 +100,15 @@ private:
     int32_t Pool(BuiltinOperator code, int32_t input, const Inference::Pool2DOptions& options);
     int32_t Binary(BuiltinOperator code, int32_t a, int32_t b, Activation activation);
     std::string NextName(const char* stem);
+    // The file, with external buffers placed from `externalStart` on when the style asks.
+    std::vector<uint8_t> Build(uint64_t externalStart) const;
 
     std::vector<TensorRecord> tensors_;
     std::vector<std::vector<uint8_t>> buffers_;
     std::vector<OperatorRecord> operators_;
     std::vector<int32_t> inputs_, outputs_;
     uint32_t version_ = 3;
+    ConverterStyle style_;
     int32_t counter_ = 0;
 };
 

@@ -12,7 +12,10 @@ namespace InferenceTest {
 
 class RandomGraph {
 public:
-    explicit RandomGraph(uint32_t seed) : rng_(seed) {}
+    explicit RandomGraph(uint32_t seed, TfliteWriter::ModelWriter::ConverterStyle style = {})
+        : rng_(seed) {
+        writer_.SetConverterStyle(style);
+    }
 
     // The model file; `inputShape` and `description` (the layers, for failure messages) are set.
     std::vector<uint8_t> Build(std::vector<int32_t>& inputShape, std::string& description);
