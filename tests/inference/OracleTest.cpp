@@ -82,28 +82,23 @@ std::vector<Case> HandMadeCases(std::mt19937& rng) {
 TEST(Oracle, OutputsMatchTheStandardRuntime) {
     std::mt19937 rng(2024);
     std::vector<Case> cases = HandMadeCases(rng);
-    for (uint32_t seed = 1; seed <= 80; ++seed) {
-        InferenceTest::RandomGraph graph(seed);
+    auto addRandom = [&](uint32_t seed, TfliteWriter::ModelWriter::ConverterStyle style,
+                         const char* kind) {
+        InferenceTest::RandomGraph graph(seed, style);
         std::vector<int32_t> shape;
         Case c;
         c.model = graph.Build(shape, c.description);
         c.input = InferenceTest::RandomValues(
             rng, static_cast<size_t>(shape[1] * shape[2] * shape[3]), -2.0f, 2.0f);
-        c.description = "random graph " + std::to_string(seed) + ":" + c.description;
+        c.description = kind + std::to_string(seed) + ":" + c.description;
         cases.push_back(std::move(c));
-    }
+    };
+    for (uint32_t seed = 1; seed <= 80; ++seed) addRandom(seed, {}, "random graph ");
     // Files laid out as a standard converter writes them: metadata, signatures, shape
-    // signatures, both operator-code fields.
-    for (uint32_t seed = 101; seed <= 110; ++seed) {
-        InferenceTest::RandomGraph graph(seed, {true, false});
-        std::vector<int32_t> shape;
-        Case c;
-        c.model = graph.Build(shape, c.description);
-        c.input = InferenceTest::RandomValues(
-            rng, static_cast<size_t>(shape[1] * shape[2] * shape[3]), -2.0f, 2.0f);
-        c.description = "converter-style graph " + std::to_string(seed) + ":" + c.description;
-        cases.push_back(std::move(c));
-    }
+    // signatures, both operator-code fields. (This oracle's runtime does not read buffers
+    // stored after the flatbuffer, so those are checked against our reference kernels only.)
+    for (uint32_t seed = 101; seed <= 110; ++seed)
+        addRandom(seed, {true, false}, "converter-style graph ");
     // The shipped classifier: blank paper, scattered ink and a bar of ink.
     auto shipped = ReadFile("content/models/model_middle.tflite");
     if (!shipped.empty()) {
