@@ -69,7 +69,15 @@ void TouchSelectable::Deselect() {
     deselectActions.Invoke();
 }
 
-void TouchSelectable::OnDisable() { Deselect(); }
+void TouchSelectable::OnDisable() {
+    // An object on its way out ends its selection silently: in a scene going away, the
+    // listeners may already be gone.
+    if (gameObject().IsDestroying()) {
+        selected_ = false;
+        return;
+    }
+    Deselect();
+}
 
 Transform& TouchSelectable::DragTransform() const {
     Transform* t = dragTarget.Get();

@@ -2,7 +2,8 @@
 // The touch-input package's selectable object: a finger that presses on the object (through
 // its TouchArea, or any raycaster's hit on it) selects it, and the selection ends when that
 // finger lifts, is canceled (a canceled touch or lost focus lifts every finger), when code
-// calls Deselect, or when the component is disabled. One finger holds one object; a second
+// calls Deselect, or when the component is disabled (a destroyed object's selection ends
+// without a notification: its listeners may be going away with it). One finger holds one object; a second
 // finger pressing on an object that is already held is ignored, while two fingers can hold two
 // objects at once. UI above the object takes the press first.
 //

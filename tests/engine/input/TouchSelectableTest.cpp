@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "engine/input/EventTrigger.h"
 #include "engine/input/TouchSelectable.h"
 #include "tests/engine/input/PlayFixture.h"
@@ -23,15 +25,21 @@ struct SelectLog {
 
 class Selectables : public PlayFixture {
 protected:
+    // The logs live as long as the fixture, so no listener outlives what it writes to.
+    SelectLog& NewLog() { return logs_.emplace_back(); }
+
     TouchSelectable* Selectable(const char* name, Vec3 position, SelectLog& log, float radius = 0.5f) {
         auto* s = Place(name, position, radius)->AddComponent<TouchSelectable>();
         log.Watch(*s);
         return s;
     }
+
+private:
+    std::deque<SelectLog> logs_;
 };
 
 TEST_F(Selectables, APressSelectsWithItsFingerAndTheLiftDeselects) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* coin = Selectable("Coin", {1, 2, 0}, log);
     Down(ScreenOf({1.2f, 2, 0}));
     EXPECT_TRUE(coin->IsSelected());
@@ -46,14 +54,15 @@ TEST_F(Selectables, APressSelectsWithItsFingerAndTheLiftDeselects) {
 }
 
 TEST_F(Selectables, APressBesideTheObjectSelectsNothing) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     Selectable("Coin", {0, 0, 0}, log);
     Tap(ScreenOf({0.6f, 0, 0}));
     EXPECT_TRUE(log.selectedBy.empty());
 }
 
 TEST_F(Selectables, TwoFingersSelectTwoObjects) {
-    SelectLog left, right;
+    SelectLog& left = NewLog();
+    SelectLog& right = NewLog();
     auto* a = Selectable("Left", {-1.5f, 0, 0}, left);
     auto* b = Selectable("Right", {1.5f, 0, 0}, right);
     Down(ScreenOf({-1.5f, 0, 0}), 100);
@@ -70,7 +79,7 @@ TEST_F(Selectables, TwoFingersSelectTwoObjects) {
 }
 
 TEST_F(Selectables, ASecondFingerOnAHeldObjectIsIgnored) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* s = Selectable("Big", {0, 0, 0}, log, 1.5f);
     Down(ScreenOf({-0.5f, 0, 0}), 1);
     Down(ScreenOf({0.5f, 0, 0}), 2);
@@ -82,7 +91,8 @@ TEST_F(Selectables, ASecondFingerOnAHeldObjectIsIgnored) {
 }
 
 TEST_F(Selectables, ACanceledTouchDeselectsEveryHeldObject) {
-    SelectLog left, right;
+    SelectLog& left = NewLog();
+    SelectLog& right = NewLog();
     auto* a = Selectable("Left", {-1.5f, 0, 0}, left);
     auto* b = Selectable("Right", {1.5f, 0, 0}, right);
     Down(ScreenOf({-1.5f, 0, 0}), 0);
@@ -96,7 +106,7 @@ TEST_F(Selectables, ACanceledTouchDeselectsEveryHeldObject) {
 }
 
 TEST_F(Selectables, LostFocusDeselectsEveryHeldObject) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* s = Selectable("Held", {0, 0, 0}, log);
     Down(ScreenOf({0, 0, 0}));
     LoseFocus();
@@ -107,7 +117,7 @@ TEST_F(Selectables, LostFocusDeselectsEveryHeldObject) {
 }
 
 TEST_F(Selectables, AForcedDeselectEndsTheSelectionOnceAndANewPressSelectsAgain) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* s = Selectable("Handle", {0, 0, 0}, log);
     Down(ScreenOf({0, 0, 0}));
     s->Deselect();
@@ -122,7 +132,7 @@ TEST_F(Selectables, AForcedDeselectEndsTheSelectionOnceAndANewPressSelectsAgain)
 }
 
 TEST_F(Selectables, DeactivatingAHeldObjectDeselectsIt) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* s = Selectable("Held", {0, 0, 0}, log);
     Down(ScreenOf({0, 0, 0}));
     s->gameObject().SetActive(false);
@@ -132,8 +142,19 @@ TEST_F(Selectables, DeactivatingAHeldObjectDeselectsIt) {
     EXPECT_EQ(log.deselects, 1);
 }
 
+TEST_F(Selectables, DestroyingAHeldObjectEndsItsSelectionWithoutANotification) {
+    SelectLog& log = NewLog();
+    auto* s = Selectable("Held", {0, 0, 0}, log);
+    Down(ScreenOf({0, 0, 0}));
+    world.Destroy(&s->gameObject());
+    world.Step();
+    EXPECT_EQ(log.deselects, 0);
+    Up(ScreenOf({0, 0, 0}));
+    EXPECT_EQ(log.deselects, 0);
+}
+
 TEST_F(Selectables, ADragHandleFollowsTheFingerKeepingTheGrabOffset) {
-    SelectLog log;
+    SelectLog& log = NewLog();
     GameObject* point = GameObject::Create("DragPoint");
     point->transform().SetPosition({0, 0, 2});
     auto* handle = Selectable("Grab", {0, 0, 2}, log, 1);
@@ -154,7 +175,9 @@ TEST_F(Selectables, ADragHandleFollowsTheFingerKeepingTheGrabOffset) {
 }
 
 TEST_F(Selectables, TheNearestAreaWinsAndSortingOrderBreaksTies) {
-    SelectLog back, front, top;
+    SelectLog& back = NewLog();
+    SelectLog& front = NewLog();
+    SelectLog& top = NewLog();
     Selectable("Back", {0, 0, 1}, back);
     auto* f = Selectable("Front", {0, 0, 0}, front);
     Tap(ScreenOf({0, 0, 0}));
@@ -172,7 +195,8 @@ TEST_F(Selectables, TheNearestAreaWinsAndSortingOrderBreaksTies) {
 }
 
 TEST_F(Selectables, BoxAndSphereShapesFollowTheirObject) {
-    SelectLog box, ball;
+    SelectLog& box = NewLog();
+    SelectLog& ball = NewLog();
     auto* b = Selectable("Box", {0, 0, 0}, box);
     auto* area = b->gameObject().GetComponent<TouchArea>();
     area->shape = TouchShape::box;
@@ -192,7 +216,7 @@ TEST_F(Selectables, ObjectsOnLayersTheCameraDoesNotSeeAreNotTouched) {
     OrthographicScreenToWorld camera;
     camera.layers = ~(1u << 8);
     input.SetCameraProvider([&] { return &camera; });
-    SelectLog log;
+    SelectLog& log = NewLog();
     auto* s = Selectable("Hidden", {0, 0, 0}, log);
     s->gameObject().SetLayer(8);
     Tap(ScreenOf({0, 0, 0}));
