@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "inference/Float16.h"
 #include "tests/inference/support/Harness.h"
 #include "tools/tflite/ModelWriter.h"
 
@@ -222,5 +223,71 @@ TEST_P(KernelGolden, BothBackendsMatchTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Goldens, KernelGolden, ::testing::ValuesIn(GOLDENS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(Float16, EveryHalfSurvivesARoundTrip) {
+    for (uint32_t h = 0; h <= 0xffff; ++h) {
+        float f = Inference::HalfToFloat(static_cast<uint16_t>(h));
+        if (std::isnan(f)) {
+            EXPECT_TRUE(std::isnan(Inference::HalfToFloat(Inference::FloatToHalf(f)))) << h;
+            continue;
+        }
+        ASSERT_EQ(Inference::FloatToHalf(f), h) << "half " << h << " read as " << f;
+    }
+}
+
+TEST(Float16, RoundsToNearestEvenAndSaturatesToInfinity) {
+    // clang-format off
+    const std::pair<float, uint16_t> cases[] = {
+        {1.0f, 0x3c00}, {-2.0f, 0xc000}, {65504.0f, 0x7bff}, {65520.0f, 0x7c00}, {1e10f, 0x7c00},
+        {1.0f + 1.0f / 2048, 0x3c00},        // halfway between 1 and the next half: even
+        {1.0f + 3.0f / 2048, 0x3c02},        // halfway, rounds up to even
+        {5.9604645e-8f, 0x0001},             // smallest subnormal
+        {2.9802322e-8f, 0x0000},             // half of it: even, zero
+        {1e-12f, 0x0000}, {-0.0f, 0x8000},
+    };
+    // clang-format on
+    for (auto [f, h] : cases) EXPECT_EQ(Inference::FloatToHalf(f), h) << f;
+}
+
+// DEQUANTIZE of a float16 tensor computed at run time (a graph input) runs on the reference
+// kernel whichever backend was asked: XNNPACK only takes constant float16 weights.
+TEST(Dequantize, ConvertsAFloat16InputOnBothBackends) {
+    ModelWriter w;
+    int in = w.Input("halves", {4}, kTfLiteFloat16);
+    int out = w.Tensor("floats", {4});
+    w.Operator(6, {in}, {out});
+    w.Output(out);
+    auto bytes = w.Finish();
+    const uint16_t halves[4] = {0x3c00, 0xc000, 0x0001, 0x7bff};
+    for (Backend backend : {Backend::reference, Backend::automatic}) {
+        Engine::LogCapture log;
+        TfLiteModel* model = TfLiteModelCreate(bytes.data(), bytes.size());
+        ASSERT_NE(model, nullptr);
+        TfLiteInterpreterOptions* options = TfLiteInterpreterOptionsCreate();
+        SetBackend(options, backend);
+        TfLiteInterpreter* interpreter = TfLiteInterpreterCreate(model, options);
+        TfLiteInterpreterOptionsDelete(options);
+        ASSERT_NE(interpreter, nullptr) << log.Dump();
+        EXPECT_FALSE(UsesXnnpack(interpreter));
+        ASSERT_EQ(
+            TfLiteTensorCopyFromBuffer(TfLiteInterpreterGetInputTensor(interpreter, 0), halves, 8),
+            kTfLiteOk);
+        ASSERT_EQ(TfLiteInterpreterInvoke(interpreter), kTfLiteOk);
+        float floats[4];
+        ASSERT_EQ(
+            TfLiteTensorCopyToBuffer(TfLiteInterpreterGetOutputTensor(interpreter, 0), floats, 16),
+            kTfLiteOk);
+        EXPECT_EQ(floats[0], 1.0f);
+        EXPECT_EQ(floats[1], -2.0f);
+        EXPECT_EQ(floats[2], 5.9604645e-8f);
+        EXPECT_EQ(floats[3], 65504.0f);
+        TfLiteInterpreterDelete(interpreter);
+        TfLiteModelDelete(model);
+    }
+}
 
 }  // namespace

@@ -168,8 +168,8 @@ int32_t ModelWriter::AddTensor(const std::string& name, std::vector<int32_t> sha
     return static_cast<int32_t>(tensors_.size() - 1);
 }
 
-int32_t ModelWriter::Input(const std::string& name, std::vector<int32_t> shape) {
-    int32_t index = AddTensor(name, std::move(shape), kTfLiteFloat32, {});
+int32_t ModelWriter::Input(const std::string& name, std::vector<int32_t> shape, TfLiteType type) {
+    int32_t index = AddTensor(name, std::move(shape), type, {});
     inputs_.push_back(index);
     return index;
 }

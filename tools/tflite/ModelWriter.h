@@ -22,8 +22,9 @@ class ModelWriter {
 public:
     ModelWriter();
 
-    // A float32 graph input.
-    int32_t Input(const std::string& name, std::vector<int32_t> shape);
+    // A graph input, float32 unless said otherwise.
+    int32_t Input(const std::string& name, std::vector<int32_t> shape,
+                  TfLiteType type = kTfLiteFloat32);
     // A computed tensor of any type, for operators added with Operator().
     int32_t Tensor(const std::string& name, std::vector<int32_t> shape,
                    TfLiteType type = kTfLiteFloat32);
