@@ -72,13 +72,16 @@ const PointerEventData* EventSystem::GetPointer(int pointerId) const {
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     const PointerEventData* d = GetPointer(pointerId);
-    return d && d->pointerCurrentRaycast.isValid() && d->pointerCurrentRaycast.sortGroup == RaycastResult::SCREEN_UI;
+    return d && d->pointerCurrentRaycast.isValid() &&
+           d->pointerCurrentRaycast.sortGroup == RaycastResult::SCREEN_UI;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
     if (selecting_) {
-        Log::Error("EventSystem: an object was selected while the selection was changing (from a select or "
-                   "deselect handler); the request is ignored. Select it on the next frame instead.");
+        Log::Error(
+            "EventSystem: an object was selected while the selection was changing (from a select "
+            "or "
+            "deselect handler); the request is ignored. Select it on the next frame instead.");
         return;
     }
     if (object == selected_.Get()) return;
@@ -116,7 +119,8 @@ void EventSystem::Process() {
         p.data->position = t.position;
         p.data->delta = t.deltaPosition;
         p.data->button = PointerButton::left;
-        ProcessPointer(p, t.phase == TouchPhase::began, t.IsLifted(), t.phase == TouchPhase::canceled);
+        ProcessPointer(p, t.phase == TouchPhase::began, t.IsLifted(),
+                       t.phase == TouchPhase::canceled);
     }
     if (!input_.mouseAsTouch) {
         Pointer& p = GetOrCreate(-1);
@@ -125,7 +129,8 @@ void EventSystem::Process() {
         p.data->delta = p.active ? now - p.data->position : Vec2{};
         p.data->position = now;
         p.data->button = PointerButton::left;
-        ProcessPointer(p, input_.GetMouseButtonDown(0), input_.GetMouseButtonUp(0), !input_.hasFocus());
+        ProcessPointer(p, input_.GetMouseButtonDown(0), input_.GetMouseButtonUp(0),
+                       !input_.hasFocus());
         p.active = true;  // the mouse hovers even when no button is held
     }
     // A finger that vanished without lifting (the touch list was reset) is released as canceled.
@@ -184,7 +189,8 @@ void EventSystem::ProcessPress(Pointer& pointer) {
     DeselectIfSelectionChanged(over());
     if (d.pointerEnter.Get() != over()) HandleExitAndEnter(d, over());
 
-    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(over(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(
+        over(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(over());
 
     double now = world_.time().unscaledTime;
@@ -199,12 +205,14 @@ void EventSystem::ProcessPress(Pointer& pointer) {
     d.rawPointerPress = over();
     d.pointerDrag = GetEventHandler<IDragHandler>(over());
     if (GameObject* drag = d.pointerDrag.Get())
-        Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+        Execute<IInitializePotentialDragHandler>(
+            drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
 }
 
 void EventSystem::ProcessRelease(PointerEventData& d, bool canceled) {
     d.canceled = canceled;
-    Execute<IPointerUpHandler>(d.pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+    Execute<IPointerUpHandler>(d.pointerPress.Get(),
+                               [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
 
     // The up handler may have destroyed things: every object is looked up again.
     GameObject* press = d.pointerPress.Get();
@@ -249,7 +257,8 @@ void EventSystem::HandleExitAndEnter(PointerEventData& d, GameObject* newEnter) 
     GameObject* oldEnter = d.pointerEnter.Get();
     if (!newEnter || !oldEnter) {
         for (const Ref<GameObject>& h : std::vector<Ref<GameObject>>(d.hovered)) {
-            Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
+            Execute<IPointerExitHandler>(h.Get(),
+                                         [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
         }
         d.hovered.clear();
         if (!newEnter) {
@@ -279,7 +288,8 @@ void EventSystem::HandleExitAndEnter(PointerEventData& d, GameObject* newEnter) 
     for (GameObject* t = newEnter; t && t != common; t = t->parent()) chain.emplace_back(t);
     for (const Ref<GameObject>& t : chain) {
         d.hovered.push_back(t);
-        Execute<IPointerEnterHandler>(t.Get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(d); });
+        Execute<IPointerEnterHandler>(t.Get(),
+                                      [&](IPointerEnterHandler& x) { x.OnPointerEnter(d); });
     }
 }
 

@@ -16,9 +16,13 @@ Input::Input(World& world) : world_(world) {
     });
 }
 
-Input::~Input() { world_.RemovePhaseHandler(handlerId_); }
+Input::~Input() {
+    world_.RemovePhaseHandler(handlerId_);
+}
 
-void Input::SetBackend(std::unique_ptr<InputBackend> backend) { backend_ = std::move(backend); }
+void Input::SetBackend(std::unique_ptr<InputBackend> backend) {
+    backend_ = std::move(backend);
+}
 
 ScriptedInput& Input::UseScript() {
     auto script = std::make_unique<ScriptedInput>();
@@ -53,9 +57,15 @@ const Touch* Input::FindTouch(int fingerId) const {
     return nullptr;
 }
 
-bool Input::GetMouseButtonDown(int button) const { return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].down; }
-bool Input::GetMouseButton(int button) const { return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].held; }
-bool Input::GetMouseButtonUp(int button) const { return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].up; }
+bool Input::GetMouseButtonDown(int button) const {
+    return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].down;
+}
+bool Input::GetMouseButton(int button) const {
+    return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].held;
+}
+bool Input::GetMouseButtonUp(int button) const {
+    return button >= 0 && button < 3 && mouse_[static_cast<size_t>(button)].up;
+}
 
 const Input::ButtonState& Input::Key(KeyCode key) const {
     static const ButtonState none;
@@ -95,7 +105,8 @@ void Input::ReadFrame() {
     deferred_.clear();
     for (int64_t source : std::exchange(deferredCancels_, {})) {
         int i = IndexOfSource(source);
-        if (i >= 0 && !touches_[static_cast<size_t>(i)].IsLifted()) touches_[static_cast<size_t>(i)].phase = TouchPhase::canceled;
+        if (i >= 0 && !touches_[static_cast<size_t>(i)].IsLifted())
+            touches_[static_cast<size_t>(i)].phase = TouchPhase::canceled;
     }
     polled_.clear();
     if (backend_) backend_->Poll(world_.time().frameCount, polled_);
@@ -105,13 +116,18 @@ void Input::ReadFrame() {
         switch (e.kind) {
             case InputEventKind::touchDown:
             case InputEventKind::touchMove:
-            case InputEventKind::touchUp: return {0, e.id};
+            case InputEventKind::touchUp:
+                return {0, e.id};
             case InputEventKind::mouseDown:
-            case InputEventKind::mouseUp: return {1, e.id};
-            case InputEventKind::mouseMove: return mouseAsTouch ? SourceKey{1, 0} : SourceKey{-1, 0};
+            case InputEventKind::mouseUp:
+                return {1, e.id};
+            case InputEventKind::mouseMove:
+                return mouseAsTouch ? SourceKey{1, 0} : SourceKey{-1, 0};
             case InputEventKind::keyDown:
-            case InputEventKind::keyUp: return {2, static_cast<int64_t>(e.key)};
-            default: return {-1, 0};
+            case InputEventKind::keyUp:
+                return {2, static_cast<int64_t>(e.key)};
+            default:
+                return {-1, 0};
         }
     };
     std::vector<SourceKey> waiting;
@@ -153,8 +169,11 @@ bool Input::Apply(const InputEvent& e) {
     switch (e.kind) {
         case InputEventKind::touchDown:
         case InputEventKind::touchMove:
-        case InputEventKind::touchUp: return ApplyTouch(e.kind, e.id, e.position);
-        case InputEventKind::touchCancel: CancelAllTouches(); return true;
+        case InputEventKind::touchUp:
+            return ApplyTouch(e.kind, e.id, e.position);
+        case InputEventKind::touchCancel:
+            CancelAllTouches();
+            return true;
         case InputEventKind::mouseDown: {
             if (e.id < 0 || e.id > 2) return true;
             ButtonState& s = mouse_[static_cast<size_t>(e.id)];
@@ -162,7 +181,8 @@ bool Input::Apply(const InputEvent& e) {
             mousePosition_ = e.position;
             if (s.held) return true;
             s.held = s.down = true;
-            if (e.id == 0 && mouseAsTouch) ApplyTouch(InputEventKind::touchDown, MOUSE_TOUCH_SOURCE, e.position);
+            if (e.id == 0 && mouseAsTouch)
+                ApplyTouch(InputEventKind::touchDown, MOUSE_TOUCH_SOURCE, e.position);
             return true;
         }
         case InputEventKind::mouseUp: {
@@ -178,7 +198,8 @@ bool Input::Apply(const InputEvent& e) {
         }
         case InputEventKind::mouseMove:
             mousePosition_ = e.position;
-            if (mouse_[0].held) ApplyTouch(InputEventKind::touchMove, MOUSE_TOUCH_SOURCE, e.position);
+            if (mouse_[0].held)
+                ApplyTouch(InputEventKind::touchMove, MOUSE_TOUCH_SOURCE, e.position);
             return true;
         case InputEventKind::keyDown: {
             int k = static_cast<int>(e.key);
@@ -203,7 +224,9 @@ bool Input::Apply(const InputEvent& e) {
             hasFocus_ = false;
             LiftEverything();
             return true;
-        case InputEventKind::focusGained: hasFocus_ = true; return true;
+        case InputEventKind::focusGained:
+            hasFocus_ = true;
+            return true;
     }
     return true;
 }
@@ -224,7 +247,8 @@ bool Input::ApplyTouch(InputEventKind kind, int64_t source, Vec2 position) {
     if (index < 0) return true;  // a move or lift of a finger we never saw go down
     Touch& t = touches_[static_cast<size_t>(index)];
     if (t.IsLifted()) return kind != InputEventKind::touchDown;  // a new press waits a frame
-    if (kind == InputEventKind::touchUp && sources_[static_cast<size_t>(index)].beganThisFrame) return false;
+    if (kind == InputEventKind::touchUp && sources_[static_cast<size_t>(index)].beganThisFrame)
+        return false;
     // A second down of a finger that is down is a lost lift: it moves the finger.
     Vec2 framePosition = t.position - t.deltaPosition;
     t.position = position;
@@ -243,7 +267,8 @@ void Input::CancelAllTouches() {
         if (t.IsLifted()) continue;
         // A touch seen began this frame is canceled in the next, so its press is not lost.
         if (sources_[i].beganThisFrame) {
-            if (std::find(deferredCancels_.begin(), deferredCancels_.end(), sources_[i].source) == deferredCancels_.end())
+            if (std::find(deferredCancels_.begin(), deferredCancels_.end(), sources_[i].source) ==
+                deferredCancels_.end())
                 deferredCancels_.push_back(sources_[i].source);
         } else {
             t.phase = TouchPhase::canceled;

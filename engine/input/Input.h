@@ -35,8 +35,8 @@ struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::began;
     Vec2 position;
-    Vec2 deltaPosition;  // since the previous frame
-    Vec2 startPosition;  // where it began
+    Vec2 deltaPosition;    // since the previous frame
+    Vec2 startPosition;    // where it began
     double startTime = 0;  // unscaled clock when it began
     bool IsLifted() const { return phase == TouchPhase::ended || phase == TouchPhase::canceled; }
 };
@@ -66,8 +66,12 @@ public:
     using CameraProvider = std::function<const ScreenToWorld*()>;
     void SetCameraProvider(CameraProvider provider) { cameraProvider_ = std::move(provider); }
     const ScreenToWorld& camera() const;
-    Ray ScreenPointToRay(Vec2 screenPosition) const { return camera().ScreenPointToRay(screenPosition, screenSize_); }
-    Vec3 WorldToScreenPoint(Vec3 world) const { return camera().WorldToScreenPoint(world, screenSize_); }
+    Ray ScreenPointToRay(Vec2 screenPosition) const {
+        return camera().ScreenPointToRay(screenPosition, screenSize_);
+    }
+    Vec3 WorldToScreenPoint(Vec3 world) const {
+        return camera().WorldToScreenPoint(world, screenSize_);
+    }
     static const OrthographicScreenToWorld& DefaultCamera();
 
     // ---- touches --------------------------------------------------------------------------
@@ -139,8 +143,8 @@ private:
     CameraProvider cameraProvider_;
 
     std::vector<Touch> touches_;
-    std::vector<TouchSource> sources_;  // parallel to touches_
-    std::vector<InputEvent> deferred_;  // events that wait for the next frame, in order
+    std::vector<TouchSource> sources_;      // parallel to touches_
+    std::vector<InputEvent> deferred_;      // events that wait for the next frame, in order
     std::vector<int64_t> deferredCancels_;  // touches that began in a frame that canceled them
     std::vector<InputEvent> polled_;
 

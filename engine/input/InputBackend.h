@@ -14,7 +14,7 @@
 namespace Engine {
 
 enum class InputEventKind : uint8_t {
-    touchDown,    // id: the platform's touch id (any number; the Input subsystem assigns fingers)
+    touchDown,  // id: the platform's touch id (any number; the Input subsystem assigns fingers)
     touchMove,
     touchUp,
     touchCancel,  // the platform took the gesture away: every finger is lifted as canceled
@@ -23,7 +23,7 @@ enum class InputEventKind : uint8_t {
     mouseMove,
     keyDown,
     keyUp,
-    focusLost,    // every finger, button and key is lifted
+    focusLost,  // every finger, button and key is lifted
     focusGained,
 };
 
@@ -33,8 +33,12 @@ struct InputEvent {
     Vec2 position;
     KeyCode key = KeyCode::none;
 
-    static InputEvent Touch(InputEventKind kind, int64_t id, Vec2 position) { return {kind, id, position, KeyCode::none}; }
-    static InputEvent Mouse(InputEventKind kind, int button, Vec2 position) { return {kind, button, position, KeyCode::none}; }
+    static InputEvent Touch(InputEventKind kind, int64_t id, Vec2 position) {
+        return {kind, id, position, KeyCode::none};
+    }
+    static InputEvent Mouse(InputEventKind kind, int button, Vec2 position) {
+        return {kind, button, position, KeyCode::none};
+    }
     static InputEvent Key(InputEventKind kind, KeyCode key) { return {kind, 0, {}, key}; }
     static InputEvent Of(InputEventKind kind) { return {kind, 0, {}, KeyCode::none}; }
     bool operator==(const InputEvent&) const = default;

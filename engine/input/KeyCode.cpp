@@ -28,7 +28,8 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
 // Scene fields of type KeyCode read the same names.
 [[maybe_unused]] static const bool keyCodesRegistered = RegisterEnum(typeid(KeyCode), [] {
     EnumInfo info{"KeyCode", {}};
-    for (int i = 0; i < KEY_COUNT; ++i) info.members.emplace_back(std::string(KEY_NAMES[static_cast<size_t>(i)]), i);
+    for (int i = 0; i < KEY_COUNT; ++i)
+        info.members.emplace_back(std::string(KEY_NAMES[static_cast<size_t>(i)]), i);
     return info;
 }());
 

@@ -39,14 +39,14 @@ public:
 struct RaycastResult {
     Ref<GameObject> gameObject;
     Raycaster* module = nullptr;
-    float distance = 0;        // along the camera ray, world units (UI: 0)
-    Vec3 worldPosition;        // the hit point (UI: the point in canvas units, z 0)
+    float distance = 0;  // along the camera ray, world units (UI: 0)
+    Vec3 worldPosition;  // the hit point (UI: the point in canvas units, z 0)
     Vec3 worldNormal;
     Vec2 screenPosition;
-    int sortGroup = 0;         // SCREEN_UI before WORLD
-    int sortingOrder = 0;      // higher first (UI: canvas sort order; world: TouchArea order,
-                               // among equally near hits)
-    int depth = 0;             // UI: higher first within a canvas (drawn later)
+    int sortGroup = 0;     // SCREEN_UI before WORLD
+    int sortingOrder = 0;  // higher first (UI: canvas sort order; world: TouchArea order,
+                           // among equally near hits)
+    int depth = 0;         // UI: higher first within a canvas (drawn later)
     static constexpr int SCREEN_UI = 0;
     static constexpr int WORLD = 1;
     bool isValid() const { return static_cast<bool>(gameObject); }
@@ -61,8 +61,8 @@ public:
     // A finger's id (0, 1, ...), or -1, -2, -3 for the left, right and middle mouse buttons.
     int pointerId = 0;
     PointerButton button = PointerButton::left;
-    Vec2 position;       // screen pixels, origin bottom-left, y up
-    Vec2 delta;          // since the previous frame
+    Vec2 position;  // screen pixels, origin bottom-left, y up
+    Vec2 delta;     // since the previous frame
     Vec2 pressPosition;
     int clickCount = 0;  // 2 for the second of two quick taps
     double clickTime = 0;
@@ -73,10 +73,10 @@ public:
 
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
-    Ref<GameObject> pointerEnter;     // the object under the pointer that got the last enter
-    Ref<GameObject> pointerPress;     // the object that took the down (or the click handler)
-    Ref<GameObject> rawPointerPress;  // what was hit at the press
-    Ref<GameObject> pointerDrag;      // the object that receives drag events
+    Ref<GameObject> pointerEnter;          // the object under the pointer that got the last enter
+    Ref<GameObject> pointerPress;          // the object that took the down (or the click handler)
+    Ref<GameObject> rawPointerPress;       // what was hit at the press
+    Ref<GameObject> pointerDrag;           // the object that receives drag events
     std::vector<Ref<GameObject>> hovered;  // every object that got an enter and no exit yet
 
     bool IsPointerMoving() const { return delta.SqrLength() > 0; }

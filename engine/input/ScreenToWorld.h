@@ -37,7 +37,8 @@ public:
 class OrthographicScreenToWorld final : public ScreenToWorld {
 public:
     OrthographicScreenToWorld() = default;
-    OrthographicScreenToWorld(float orthographicSize, Vec3 position) : orthographicSize(orthographicSize), position(position) {}
+    OrthographicScreenToWorld(float orthographicSize, Vec3 position)
+        : orthographicSize(orthographicSize), position(position) {}
 
     float orthographicSize = 5;  // half the visible height, in world units
     Vec3 position{0, 0, -10};

@@ -24,7 +24,9 @@ ScriptedInput& ScriptedInput::TouchMove(uint64_t frame, int64_t id, Vec2 p) {
 ScriptedInput& ScriptedInput::TouchUp(uint64_t frame, int64_t id, Vec2 p) {
     return At(frame, InputEvent::Touch(InputEventKind::touchUp, id, p));
 }
-ScriptedInput& ScriptedInput::TouchCancel(uint64_t frame) { return At(frame, InputEvent::Of(InputEventKind::touchCancel)); }
+ScriptedInput& ScriptedInput::TouchCancel(uint64_t frame) {
+    return At(frame, InputEvent::Of(InputEventKind::touchCancel));
+}
 ScriptedInput& ScriptedInput::MouseDown(uint64_t frame, int button, Vec2 p) {
     return At(frame, InputEvent::Mouse(InputEventKind::mouseDown, button, p));
 }
@@ -34,10 +36,18 @@ ScriptedInput& ScriptedInput::MouseUp(uint64_t frame, int button, Vec2 p) {
 ScriptedInput& ScriptedInput::MouseMove(uint64_t frame, Vec2 p) {
     return At(frame, InputEvent::Mouse(InputEventKind::mouseMove, 0, p));
 }
-ScriptedInput& ScriptedInput::KeyDown(uint64_t frame, KeyCode key) { return At(frame, InputEvent::Key(InputEventKind::keyDown, key)); }
-ScriptedInput& ScriptedInput::KeyUp(uint64_t frame, KeyCode key) { return At(frame, InputEvent::Key(InputEventKind::keyUp, key)); }
-ScriptedInput& ScriptedInput::FocusLost(uint64_t frame) { return At(frame, InputEvent::Of(InputEventKind::focusLost)); }
-ScriptedInput& ScriptedInput::FocusGained(uint64_t frame) { return At(frame, InputEvent::Of(InputEventKind::focusGained)); }
+ScriptedInput& ScriptedInput::KeyDown(uint64_t frame, KeyCode key) {
+    return At(frame, InputEvent::Key(InputEventKind::keyDown, key));
+}
+ScriptedInput& ScriptedInput::KeyUp(uint64_t frame, KeyCode key) {
+    return At(frame, InputEvent::Key(InputEventKind::keyUp, key));
+}
+ScriptedInput& ScriptedInput::FocusLost(uint64_t frame) {
+    return At(frame, InputEvent::Of(InputEventKind::focusLost));
+}
+ScriptedInput& ScriptedInput::FocusGained(uint64_t frame) {
+    return At(frame, InputEvent::Of(InputEventKind::focusGained));
+}
 
 uint64_t ScriptedInput::Tap(uint64_t frame, int64_t id, Vec2 position, uint64_t holdFrames) {
     uint64_t up = frame + std::max<uint64_t>(holdFrames, 1);
@@ -70,7 +80,9 @@ void ScriptedInput::Poll(uint64_t frame, std::vector<InputEvent>& out) {
     pending_.erase(pending_.begin(), end);
 }
 
-uint64_t ScriptedInput::LastFrame() const { return all_.empty() ? 0 : all_.back().frame; }
+uint64_t ScriptedInput::LastFrame() const {
+    return all_.empty() ? 0 : all_.back().frame;
+}
 
 // ---- text form ------------------------------------------------------------------------------
 
@@ -87,17 +99,28 @@ std::string Line(const ScriptedInput::Entry& entry) {
     std::string at = std::to_string(entry.frame) + " ";
     std::string where = " " + Number(e.position.x) + " " + Number(e.position.y);
     switch (e.kind) {
-        case InputEventKind::touchDown: return at + "touch " + std::to_string(e.id) + " down" + where;
-        case InputEventKind::touchMove: return at + "touch " + std::to_string(e.id) + " move" + where;
-        case InputEventKind::touchUp: return at + "touch " + std::to_string(e.id) + " up" + where;
-        case InputEventKind::touchCancel: return at + "touch cancel";
-        case InputEventKind::mouseDown: return at + "mouse " + std::to_string(e.id) + " down" + where;
-        case InputEventKind::mouseUp: return at + "mouse " + std::to_string(e.id) + " up" + where;
-        case InputEventKind::mouseMove: return at + "mouse move" + where;
-        case InputEventKind::keyDown: return at + "key " + std::string(KeyName(e.key)) + " down";
-        case InputEventKind::keyUp: return at + "key " + std::string(KeyName(e.key)) + " up";
-        case InputEventKind::focusLost: return at + "focus lost";
-        case InputEventKind::focusGained: return at + "focus gained";
+        case InputEventKind::touchDown:
+            return at + "touch " + std::to_string(e.id) + " down" + where;
+        case InputEventKind::touchMove:
+            return at + "touch " + std::to_string(e.id) + " move" + where;
+        case InputEventKind::touchUp:
+            return at + "touch " + std::to_string(e.id) + " up" + where;
+        case InputEventKind::touchCancel:
+            return at + "touch cancel";
+        case InputEventKind::mouseDown:
+            return at + "mouse " + std::to_string(e.id) + " down" + where;
+        case InputEventKind::mouseUp:
+            return at + "mouse " + std::to_string(e.id) + " up" + where;
+        case InputEventKind::mouseMove:
+            return at + "mouse move" + where;
+        case InputEventKind::keyDown:
+            return at + "key " + std::string(KeyName(e.key)) + " down";
+        case InputEventKind::keyUp:
+            return at + "key " + std::string(KeyName(e.key)) + " up";
+        case InputEventKind::focusLost:
+            return at + "focus lost";
+        case InputEventKind::focusGained:
+            return at + "focus gained";
     }
     return at + "?";
 }
@@ -141,7 +164,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
         std::string_view line = text.substr(0, cut);
         text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
         ++lineNumber;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         auto w = Words(line);
         if (w.empty()) continue;
         auto fail = [&](const std::string& what) {
@@ -155,7 +179,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
         std::string_view what = w[1];
         Vec2 p;
         auto position = [&](size_t at) {
-            return w.size() == at + 2 && ParseCoordinate(w[at], p.x) && ParseCoordinate(w[at + 1], p.y);
+            return w.size() == at + 2 && ParseCoordinate(w[at], p.x) &&
+                   ParseCoordinate(w[at + 1], p.y);
         };
         if (what == "touch") {
             if (w.size() == 3 && w[2] == "cancel") {
@@ -163,12 +188,17 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
                 continue;
             }
             int64_t id = 0;
-            if (w.size() < 4 || !ParseInt(w[2], id)) return fail("expected touch <id> down|move|up <x> <y> or touch cancel");
+            if (w.size() < 4 || !ParseInt(w[2], id))
+                return fail("expected touch <id> down|move|up <x> <y> or touch cancel");
             InputEventKind kind;
-            if (w[3] == "down") kind = InputEventKind::touchDown;
-            else if (w[3] == "move") kind = InputEventKind::touchMove;
-            else if (w[3] == "up") kind = InputEventKind::touchUp;
-            else return fail("expected down, move or up after the touch id");
+            if (w[3] == "down")
+                kind = InputEventKind::touchDown;
+            else if (w[3] == "move")
+                kind = InputEventKind::touchMove;
+            else if (w[3] == "up")
+                kind = InputEventKind::touchUp;
+            else
+                return fail("expected down, move or up after the touch id");
             if (!position(4)) return fail("expected two finite numbers x y after the touch phase");
             script.At(frame, InputEvent::Touch(kind, id, p));
         } else if (what == "mouse") {
@@ -181,22 +211,33 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
             if (w.size() < 4 || !ParseInt(w[2], button) || button < 0 || button > 2)
                 return fail("expected mouse <button 0-2> down|up <x> <y> or mouse move <x> <y>");
             InputEventKind kind;
-            if (w[3] == "down") kind = InputEventKind::mouseDown;
-            else if (w[3] == "up") kind = InputEventKind::mouseUp;
-            else return fail("expected down or up after the mouse button");
-            if (!position(4)) return fail("expected two finite numbers x y after the mouse button's state");
+            if (w[3] == "down")
+                kind = InputEventKind::mouseDown;
+            else if (w[3] == "up")
+                kind = InputEventKind::mouseUp;
+            else
+                return fail("expected down or up after the mouse button");
+            if (!position(4))
+                return fail("expected two finite numbers x y after the mouse button's state");
             script.At(frame, InputEvent::Mouse(kind, button, p));
         } else if (what == "key") {
             if (w.size() != 4) return fail("expected key <name> down|up");
             auto key = KeyFromName(w[2]);
-            if (!key || *key == KeyCode::none) return fail("unknown key name '" + std::string(w[2]) + "'");
-            if (w[3] == "down") script.KeyDown(frame, *key);
-            else if (w[3] == "up") script.KeyUp(frame, *key);
-            else return fail("expected down or up after the key name");
+            if (!key || *key == KeyCode::none)
+                return fail("unknown key name '" + std::string(w[2]) + "'");
+            if (w[3] == "down")
+                script.KeyDown(frame, *key);
+            else if (w[3] == "up")
+                script.KeyUp(frame, *key);
+            else
+                return fail("expected down or up after the key name");
         } else if (what == "focus") {
-            if (w.size() == 3 && w[2] == "lost") script.FocusLost(frame);
-            else if (w.size() == 3 && w[2] == "gained") script.FocusGained(frame);
-            else return fail("expected focus lost or focus gained");
+            if (w.size() == 3 && w[2] == "lost")
+                script.FocusLost(frame);
+            else if (w.size() == 3 && w[2] == "gained")
+                script.FocusGained(frame);
+            else
+                return fail("expected focus lost or focus gained");
         } else {
             return fail("expected touch, mouse, key or focus after the frame");
         }

@@ -8,8 +8,8 @@
 
 namespace Engine {
 
-INKSTORY_ENUM(TouchShape, "TouchShape", {"circle", TouchShape::circle}, {"sphere", TouchShape::sphere},
-              {"box", TouchShape::box});
+INKSTORY_ENUM(TouchShape, "TouchShape", {"circle", TouchShape::circle},
+              {"sphere", TouchShape::sphere}, {"box", TouchShape::box});
 
 INKSTORY_COMPONENT(TouchArea, "TouchArea") {
     type.Field("shape", &TouchArea::shape)
@@ -88,7 +88,9 @@ float TouchArea::Intersect(const Ray& ray, Vec3* hitPoint) const {
     return distance;
 }
 
-void TouchArea::OnEnable() { world().Subsystem<EventSystem>().touchAreas().Add(*this); }
+void TouchArea::OnEnable() {
+    world().Subsystem<EventSystem>().touchAreas().Add(*this);
+}
 
 void TouchArea::OnDisable() {
     if (auto* events = world().FindSubsystem<EventSystem>()) events->touchAreas().Remove(*this);

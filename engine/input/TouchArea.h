@@ -18,9 +18,9 @@ enum class TouchShape { circle, sphere, box };
 class TouchArea : public Component {
 public:
     TouchShape shape = TouchShape::circle;
-    float radius = 0.5f;   // circle and sphere (a sphere scales by the object's largest scale)
-    Vec3 size{1, 1, 0};    // box, local units; a 0 depth makes a flat rectangle
-    Vec3 center;           // local offset of the shape
+    float radius = 0.5f;  // circle and sphere (a sphere scales by the object's largest scale)
+    Vec3 size{1, 1, 0};   // box, local units; a 0 depth makes a flat rectangle
+    Vec3 center;          // local offset of the shape
     int sortingOrder = 0;
 
     // The distance along the ray to the shape, or a negative number when the ray misses.

@@ -9,8 +9,8 @@
 
 namespace Engine {
 
-INKSTORY_ENUM(DragPlane, "DragPlane", {"cameraFacing", DragPlane::cameraFacing}, {"worldXY", DragPlane::worldXY},
-              {"worldXZ", DragPlane::worldXZ});
+INKSTORY_ENUM(DragPlane, "DragPlane", {"cameraFacing", DragPlane::cameraFacing},
+              {"worldXY", DragPlane::worldXY}, {"worldXZ", DragPlane::worldXZ});
 
 INKSTORY_COMPONENT(TouchSelectable, "TouchSelectable") {
     type.Field("selectActions", &TouchSelectable::selectActions)

@@ -3,9 +3,9 @@
 // its TouchArea, or any raycaster's hit on it) selects it, and the selection ends when that
 // finger lifts, is canceled (a canceled touch or lost focus lifts every finger), when code
 // calls Deselect, or when the component is disabled (a destroyed object's selection ends
-// without a notification: its listeners may be going away with it). One finger holds one object; a second
-// finger pressing on an object that is already held is ignored, while two fingers can hold two
-// objects at once. UI above the object takes the press first.
+// without a notification: its listeners may be going away with it). One finger holds one object; a
+// second finger pressing on an object that is already held is ignored, while two fingers can hold
+// two objects at once. UI above the object takes the press first.
 //
 // With dragWithFinger the object (or dragTarget) follows the finger in the plane through its
 // position, keeping the offset of the grab, from the finger's first movement on.
@@ -68,7 +68,9 @@ protected:
     void OnDisable() override;
 
 private:
-    bool Holds(const PointerEventData& eventData) const { return selected_ && eventData.pointerId == finger_.index; }
+    bool Holds(const PointerEventData& eventData) const {
+        return selected_ && eventData.pointerId == finger_.index;
+    }
     Transform& DragTransform() const;
     bool PlanePoint(Vec2 screenPosition, Vec3& out) const;
 

@@ -19,7 +19,8 @@ INKSTORY_COMPONENT(Canvas, "Canvas") {
 
 float Canvas::ScaleFactorFor(Vec2 screen) const {
     if (!scaleWithScreenSize) return scaleFactor > 0 ? scaleFactor : 1;
-    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+        return 1;
     double w = std::log2(static_cast<double>(screen.x) / referenceResolution.x);
     double h = std::log2(static_cast<double>(screen.y) / referenceResolution.y);
     double match = std::clamp(static_cast<double>(matchWidthOrHeight), 0.0, 1.0);
@@ -38,7 +39,8 @@ UiRect Canvas::RootRect(Vec2 screen) const {
 
 UiMatrix Canvas::RootToScreen(Vec2 screen) const {
     Vec2 s = SizeFor(screen);
-    return UiMatrix::Scale({ScaleFactorFor(screen), ScaleFactorFor(screen)}) * UiMatrix::Translate({s.x * 0.5f, s.y * 0.5f});
+    return UiMatrix::Scale({ScaleFactorFor(screen), ScaleFactorFor(screen)}) *
+           UiMatrix::Translate({s.x * 0.5f, s.y * 0.5f});
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -56,7 +58,9 @@ Canvas* RootCanvasOf(const GameObject& object) {
     return root;
 }
 
-void Canvas::OnEnable() { world().Subsystem<UiSystem>().Add(*this); }
+void Canvas::OnEnable() {
+    world().Subsystem<UiSystem>().Add(*this);
+}
 
 void Canvas::OnDisable() {
     if (auto* ui = world().FindSubsystem<UiSystem>()) ui->Remove(*this);

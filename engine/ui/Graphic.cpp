@@ -10,8 +10,12 @@ INKSTORY_COMPONENT(Graphic, "Graphic") {
     type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
-Canvas* Graphic::canvas() const { return RootCanvasOf(gameObject()); }
+Canvas* Graphic::canvas() const {
+    return RootCanvasOf(gameObject());
+}
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 }  // namespace Engine::UI

@@ -8,8 +8,9 @@
 namespace Engine::UI {
 
 INKSTORY_ENUM(ImageType, "ImageType", {"simple", ImageType::simple}, {"filled", ImageType::filled});
-INKSTORY_ENUM(FillMethod, "FillMethod", {"horizontal", FillMethod::horizontal}, {"vertical", FillMethod::vertical},
-              {"radial90", FillMethod::radial90}, {"radial180", FillMethod::radial180}, {"radial360", FillMethod::radial360});
+INKSTORY_ENUM(FillMethod, "FillMethod", {"horizontal", FillMethod::horizontal},
+              {"vertical", FillMethod::vertical}, {"radial90", FillMethod::radial90},
+              {"radial180", FillMethod::radial180}, {"radial360", FillMethod::radial360});
 
 INKSTORY_COMPONENT(Image, "Image") {
     type.Base<Graphic>()
@@ -77,7 +78,8 @@ std::vector<UnitPoint> Radial(FillMethod method, int origin, double amount, bool
         if (along < 0) along += 360;
         if (along > 1e-6 && along < sweep - 1e-6) corners.push_back({along, c});
     }
-    std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(corners.begin(), corners.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<UnitPoint> fan{p, Boundary(p, start)};
     for (const auto& c : corners) fan.push_back(c.second);
@@ -87,7 +89,8 @@ std::vector<UnitPoint> Radial(FillMethod method, int origin, double amount, bool
 
 }  // namespace
 
-std::vector<Vec2> FillPolygon(const UiRect& rect, FillMethod method, int origin, float amount, bool clockwise) {
+std::vector<Vec2> FillPolygon(const UiRect& rect, FillMethod method, int origin, float amount,
+                              bool clockwise) {
     if (!(amount > 0)) return {};  // also a NaN amount
     double a = std::min(1.0, static_cast<double>(amount));
     std::vector<UnitPoint> unit;
@@ -109,7 +112,8 @@ std::vector<Vec2> FillPolygon(const UiRect& rect, FillMethod method, int origin,
         const UnitPoint& u = unit[i];
         const UnitPoint& v = unit[(i + 1) % unit.size()];
         area += u.x * v.y - v.x * u.y;
-        out.push_back({rect.x + static_cast<float>(u.x) * rect.width, rect.y + static_cast<float>(u.y) * rect.height});
+        out.push_back({rect.x + static_cast<float>(u.x) * rect.width,
+                       rect.y + static_cast<float>(u.y) * rect.height});
     }
     if (area < 0) std::reverse(out.begin(), out.end());
     return out;

@@ -33,7 +33,9 @@ public:
     // Set by a Selectable's sprite transition; empty: the sprite.
     std::string overrideSprite;
 
-    const std::string& activeSprite() const { return overrideSprite.empty() ? sprite : overrideSprite; }
+    const std::string& activeSprite() const {
+        return overrideSprite.empty() ? sprite : overrideSprite;
+    }
     // The visible part of `rect` as a polygon (counter-clockwise); the whole rectangle for a
     // simple image, nothing for a fill of 0.
     std::vector<Vec2> FillShape(const UiRect& rect) const;
@@ -42,14 +44,17 @@ public:
 };
 
 // The fill polygon of any rectangle, for renderers and tests.
-std::vector<Vec2> FillPolygon(const UiRect& rect, FillMethod method, int origin, float amount, bool clockwise);
+std::vector<Vec2> FillPolygon(const UiRect& rect, FillMethod method, int origin, float amount,
+                              bool clockwise);
 
 }  // namespace Engine::UI
 
 template <>
-struct Engine::AlphaAccess<Engine::UI::Image> : Engine::UI::GraphicAlphaAccess<Engine::UI::Image> {};
+struct Engine::AlphaAccess<Engine::UI::Image> : Engine::UI::GraphicAlphaAccess<Engine::UI::Image> {
+};
 template <>
-struct Engine::ColorAccess<Engine::UI::Image> : Engine::UI::GraphicColorAccess<Engine::UI::Image> {};
+struct Engine::ColorAccess<Engine::UI::Image> : Engine::UI::GraphicColorAccess<Engine::UI::Image> {
+};
 template <>
 struct Engine::FillAmountAccess<Engine::UI::Image> {
     static float Get(Engine::UI::Image& g) { return g.fillAmount; }

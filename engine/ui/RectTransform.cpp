@@ -19,7 +19,8 @@ INKSTORY_COMPONENT(RectTransform, "RectTransform") {
 }
 
 UiRect RectTransform::RectIn(Vec2 parentSize) const {
-    Vec2 size{(anchorMax.x - anchorMin.x) * parentSize.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * parentSize.y + sizeDelta.y};
+    Vec2 size{(anchorMax.x - anchorMin.x) * parentSize.x + sizeDelta.x,
+              (anchorMax.y - anchorMin.y) * parentSize.y + sizeDelta.y};
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
@@ -32,15 +33,17 @@ Vec2 RectTransform::PivotPositionIn(const UiRect& parent) const {
 UiMatrix RectTransform::LocalToParent(const UiRect& parentRect) const {
     const Transform& t = transform();
     Vec3 scale = t.localScale();
-    return UiMatrix::Translate(PivotPositionIn(parentRect)) * UiMatrix::Rotate(t.localEulerAngles().z) *
-           UiMatrix::Scale({scale.x, scale.y});
+    return UiMatrix::Translate(PivotPositionIn(parentRect)) *
+           UiMatrix::Rotate(t.localEulerAngles().z) * UiMatrix::Scale({scale.x, scale.y});
 }
 
 bool RectTransform::Resolve(UiRect& r, UiMatrix& toScreen) const {
     return UiSystem::Resolve(gameObject(), world().Subsystem<Input>().screenSize(), r, toScreen);
 }
 
-Canvas* RectTransform::canvas() const { return RootCanvasOf(gameObject()); }
+Canvas* RectTransform::canvas() const {
+    return RootCanvasOf(gameObject());
+}
 
 UiRect RectTransform::rect() const {
     UiRect r;

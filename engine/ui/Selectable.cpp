@@ -11,8 +11,8 @@
 
 namespace Engine::UI {
 
-INKSTORY_ENUM(Transition, "Transition", {"none", Transition::none}, {"colorTint", Transition::colorTint},
-              {"spriteSwap", Transition::spriteSwap});
+INKSTORY_ENUM(Transition, "Transition", {"none", Transition::none},
+              {"colorTint", Transition::colorTint}, {"spriteSwap", Transition::spriteSwap});
 INKSTORY_STRUCT(ColorBlock, "ColorBlock") {
     s.Field("normalColor", &ColorBlock::normalColor)
         .Field("highlightedColor", &ColorBlock::highlightedColor)
@@ -38,10 +38,13 @@ INKSTORY_COMPONENT(Selectable, "Selectable") {
         .Operation("Select", &Selectable::Select);
 }
 
-bool Selectable::IsInteractable() const { return interactable && GroupState::At(gameObject()).interactable; }
+bool Selectable::IsInteractable() const {
+    return interactable && GroupState::At(gameObject()).interactable;
+}
 
 bool Selectable::IsPressed() const {
-    return pressingPointer_ != NONE && std::find(inside_.begin(), inside_.end(), pressingPointer_) != inside_.end();
+    return pressingPointer_ != NONE &&
+           std::find(inside_.begin(), inside_.end(), pressingPointer_) != inside_.end();
 }
 
 SelectionState Selectable::currentSelectionState() const {
@@ -71,7 +74,8 @@ void Selectable::OnPointerUp(PointerEventData& e) {
 }
 
 void Selectable::OnPointerEnter(PointerEventData& e) {
-    if (std::find(inside_.begin(), inside_.end(), e.pointerId) == inside_.end()) inside_.push_back(e.pointerId);
+    if (std::find(inside_.begin(), inside_.end(), e.pointerId) == inside_.end())
+        inside_.push_back(e.pointerId);
     UpdateVisualState(false);
 }
 
@@ -143,11 +147,12 @@ void Selectable::ApplyTransition(SelectionState state, bool instant) {
     Graphic* g = targetGraphic.Get();
     if (!g) return;
     if (transition == Transition::colorTint) {
-        const Color choices[] = {colors.normalColor, colors.highlightedColor, colors.pressedColor, colors.selectedColor,
-                                 colors.disabledColor};
+        const Color choices[] = {colors.normalColor, colors.highlightedColor, colors.pressedColor,
+                                 colors.selectedColor, colors.disabledColor};
         Color c = choices[static_cast<int>(state)];
         float k = colors.colorMultiplier;
-        Color target{Mathf::Clamp01(c.r * k), Mathf::Clamp01(c.g * k), Mathf::Clamp01(c.b * k), Mathf::Clamp01(c.a * k)};
+        Color target{Mathf::Clamp01(c.r * k), Mathf::Clamp01(c.g * k), Mathf::Clamp01(c.b * k),
+                     Mathf::Clamp01(c.a * k)};
         if (instant || colors.fadeDuration <= 0) {
             g->tint = target;
             fadeLength_ = 0;
@@ -160,8 +165,9 @@ void Selectable::ApplyTransition(SelectionState state, bool instant) {
     } else if (transition == Transition::spriteSwap) {
         if (auto* image = dynamic_cast<Image*>(g)) {
             const std::string none;
-            const std::string* choices[] = {&none, &spriteState.highlightedSprite, &spriteState.pressedSprite,
-                                            &spriteState.selectedSprite, &spriteState.disabledSprite};
+            const std::string* choices[] = {&none, &spriteState.highlightedSprite,
+                                            &spriteState.pressedSprite, &spriteState.selectedSprite,
+                                            &spriteState.disabledSprite};
             image->overrideSprite = *choices[static_cast<int>(state)];
         }
     }

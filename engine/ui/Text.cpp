@@ -4,11 +4,11 @@
 
 namespace Engine::UI {
 
-INKSTORY_ENUM(TextAnchor, "TextAnchor", {"upperLeft", TextAnchor::upperLeft}, {"upperCenter", TextAnchor::upperCenter},
-              {"upperRight", TextAnchor::upperRight}, {"middleLeft", TextAnchor::middleLeft},
-              {"middleCenter", TextAnchor::middleCenter}, {"middleRight", TextAnchor::middleRight},
-              {"lowerLeft", TextAnchor::lowerLeft}, {"lowerCenter", TextAnchor::lowerCenter},
-              {"lowerRight", TextAnchor::lowerRight});
+INKSTORY_ENUM(TextAnchor, "TextAnchor", {"upperLeft", TextAnchor::upperLeft},
+              {"upperCenter", TextAnchor::upperCenter}, {"upperRight", TextAnchor::upperRight},
+              {"middleLeft", TextAnchor::middleLeft}, {"middleCenter", TextAnchor::middleCenter},
+              {"middleRight", TextAnchor::middleRight}, {"lowerLeft", TextAnchor::lowerLeft},
+              {"lowerCenter", TextAnchor::lowerCenter}, {"lowerRight", TextAnchor::lowerRight});
 INKSTORY_ENUM(FontStyle, "FontStyle", {"normal", FontStyle::normal}, {"bold", FontStyle::bold},
               {"italic", FontStyle::italic}, {"boldAndItalic", FontStyle::boldAndItalic});
 

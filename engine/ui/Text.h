@@ -10,7 +10,17 @@
 
 namespace Engine::UI {
 
-enum class TextAnchor { upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, lowerLeft, lowerCenter, lowerRight };
+enum class TextAnchor {
+    upperLeft,
+    upperCenter,
+    upperRight,
+    middleLeft,
+    middleCenter,
+    middleRight,
+    lowerLeft,
+    lowerCenter,
+    lowerRight
+};
 enum class FontStyle { normal, bold, italic, boldAndItalic };
 
 class Text : public Graphic {

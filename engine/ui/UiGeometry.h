@@ -16,7 +16,9 @@ struct UiRect {
     Vec2 max() const { return {x + width, y + height}; }
     Vec2 size() const { return {width, height}; }
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     bool operator==(const UiRect&) const = default;
 };
 
@@ -32,8 +34,8 @@ struct UiMatrix {
         return {cs, sn, -sn, cs, 0, 0};
     }
     UiMatrix operator*(const UiMatrix& n) const {
-        return {a * n.a + c * n.b, b * n.a + d * n.b, a * n.c + c * n.d, b * n.c + d * n.d,
-                a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
+        return {a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
+                b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
     }
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     float Determinant() const { return a * d - b * c; }

@@ -11,8 +11,8 @@ namespace Engine::UI {
 namespace {
 
 // One level down the hierarchy: a child's rectangle and map from its parent's.
-void StepDown(const GameObject& child, const UiRect& parentRect, const UiMatrix& parentToScreen, UiRect& rect,
-              UiMatrix& toScreen) {
+void StepDown(const GameObject& child, const UiRect& parentRect, const UiMatrix& parentToScreen,
+              UiRect& rect, UiMatrix& toScreen) {
     if (const auto* rt = child.GetComponent<RectTransform>()) {
         rect = rt->RectIn(parentRect.size());
         toScreen = parentToScreen * rt->LocalToParent(parentRect);
@@ -29,8 +29,8 @@ Graphic* EnabledGraphic(const GameObject& g) {
     return nullptr;
 }
 
-void Visit(GameObject& object, const Canvas& canvas, UiElement element, const GroupState& parentGroup,
-           const std::function<void(const UiElement&)>& visit) {
+void Visit(GameObject& object, const Canvas& canvas, UiElement element,
+           const GroupState& parentGroup, const std::function<void(const UiElement&)>& visit) {
     GroupState group = GroupState::Apply(parentGroup, object);
     element.object = &object;
     element.graphic = EnabledGraphic(object);
@@ -49,7 +49,9 @@ void Visit(GameObject& object, const Canvas& canvas, UiElement element, const Gr
 
 }  // namespace
 
-UiSystem::UiSystem(World& world) : world_(world) { world.Subsystem<EventSystem>().AddRaycaster(*this); }
+UiSystem::UiSystem(World& world) : world_(world) {
+    world.Subsystem<EventSystem>().AddRaycaster(*this);
+}
 
 UiSystem::~UiSystem() = default;  // the Raycaster base leaves the event system
 
@@ -70,7 +72,9 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
         Canvas* c = ref.Get();
         if (c && c->isActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     return out;
 }
 
@@ -104,7 +108,9 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList(Vec2 screenSize) const {
     return items;
 }
 
-std::vector<UiDrawItem> UiSystem::BuildDrawList() const { return BuildDrawList(world_.Subsystem<Input>().screenSize()); }
+std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
+    return BuildDrawList(world_.Subsystem<Input>().screenSize());
+}
 
 void UiSystem::Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) {
     Vec2 screenSize = world_.Subsystem<Input>().screenSize();
@@ -128,12 +134,14 @@ void UiSystem::Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) {
     });
 }
 
-bool UiSystem::Resolve(const GameObject& object, Vec2 screenSize, UiRect& rect, UiMatrix& toScreen) {
+bool UiSystem::Resolve(const GameObject& object, Vec2 screenSize, UiRect& rect,
+                       UiMatrix& toScreen) {
     if (!object.activeInHierarchy()) return false;
     Canvas* canvas = RootCanvasOf(object);
     if (!canvas) return false;
     std::vector<const GameObject*> chain;
-    for (const GameObject* g = &object; g != &canvas->gameObject(); g = g->parent()) chain.push_back(g);
+    for (const GameObject* g = &object; g != &canvas->gameObject(); g = g->parent())
+        chain.push_back(g);
     rect = canvas->RootRect(screenSize);
     toScreen = canvas->RootToScreen(screenSize);
     for (size_t i = chain.size(); i-- > 0;) {

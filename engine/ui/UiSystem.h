@@ -23,9 +23,9 @@ struct UiElement {
     GameObject* object = nullptr;
     Graphic* graphic = nullptr;  // its enabled Graphic, if it has one
     const Canvas* canvas = nullptr;
-    UiMatrix localToScreen;      // the element's own space (origin at its pivot) to screen pixels
-    UiRect rect;                 // in the element's own space
-    float alpha = 1;             // the CanvasGroups' alpha product
+    UiMatrix localToScreen;  // the element's own space (origin at its pivot) to screen pixels
+    UiRect rect;             // in the element's own space
+    float alpha = 1;         // the CanvasGroups' alpha product
     bool interactable = true;
     bool blocksRaycasts = true;
 };
@@ -61,7 +61,8 @@ public:
 
     // The rectangle and local-to-screen map of an object under a root canvas; false when it
     // is under none.
-    static bool Resolve(const GameObject& object, Vec2 screenSize, UiRect& rect, UiMatrix& toScreen);
+    static bool Resolve(const GameObject& object, Vec2 screenSize, UiRect& rect,
+                        UiMatrix& toScreen);
 
 private:
     World& world_;

@@ -22,7 +22,8 @@ TEST_F(InputTouches, ATouchGoesThroughItsPhasesOneFrameEach) {
     script.TouchDown(1, 7, {100, 200}).TouchMove(3, 7, {110, 230}).TouchUp(4, 7, {110, 230});
     world.Step();
     ASSERT_EQ(input.touchCount(), 1);
-    EXPECT_EQ(input.GetTouch(0).fingerId, 0) << "fingers are numbered by the subsystem, not the platform";
+    EXPECT_EQ(input.GetTouch(0).fingerId, 0)
+        << "fingers are numbered by the subsystem, not the platform";
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::began);
     world.Step();
     EXPECT_EQ(PhasesOf(input), Phases{TouchPhase::stationary});
@@ -37,7 +38,10 @@ TEST_F(InputTouches, ATouchGoesThroughItsPhasesOneFrameEach) {
 }
 
 TEST_F(InputTouches, FingerIdsAreTheLowestFreeNumbers) {
-    script.TouchDown(1, 500, {1, 1}).TouchDown(1, 900, {2, 2}).TouchUp(2, 500, {1, 1}).TouchDown(4, 42, {3, 3});
+    script.TouchDown(1, 500, {1, 1})
+        .TouchDown(1, 900, {2, 2})
+        .TouchUp(2, 500, {1, 1})
+        .TouchDown(4, 42, {3, 3});
     world.Step();
     ASSERT_EQ(input.touchCount(), 2);
     EXPECT_EQ(input.GetTouch(0).fingerId, 0);
@@ -50,7 +54,10 @@ TEST_F(InputTouches, FingerIdsAreTheLowestFreeNumbers) {
 }
 
 TEST_F(InputTouches, APressAndReleaseBetweenTwoFramesIsSeenInTwoFrames) {
-    script.TouchDown(1, 0, {5, 5}).TouchUp(1, 0, {6, 6}).KeyDown(1, KeyCode::space).KeyUp(1, KeyCode::space);
+    script.TouchDown(1, 0, {5, 5})
+        .TouchUp(1, 0, {6, 6})
+        .KeyDown(1, KeyCode::space)
+        .KeyUp(1, KeyCode::space);
     world.Step();
     EXPECT_EQ(PhasesOf(input), Phases{TouchPhase::began});
     EXPECT_TRUE(input.GetKeyDown(KeyCode::space));
@@ -77,7 +84,10 @@ TEST_F(InputTouches, ASecondPressOfOneFingerInOneFrameWaitsForTheFirstToEnd) {
 }
 
 TEST_F(InputTouches, PrimaryPointerFollowsTheFirstFingerUntilItLifts) {
-    script.TouchDown(1, 0, {10, 10}).TouchDown(2, 1, {50, 50}).TouchMove(3, 0, {20, 10}).TouchUp(4, 0, {20, 10});
+    script.TouchDown(1, 0, {10, 10})
+        .TouchDown(2, 1, {50, 50})
+        .TouchMove(3, 0, {20, 10})
+        .TouchUp(4, 0, {20, 10});
     world.Step();
     EXPECT_TRUE(input.GetPointerDown());
     EXPECT_TRUE(input.GetPointer());
@@ -147,9 +157,14 @@ TEST_F(InputTouches, LostFocusLiftsFingersButtonsAndKeys) {
     std::vector<bool> focus;
     input.OnFocusChanged.Add(&focus, "record", [&](bool f) {
         focus.push_back(f);
-        EXPECT_EQ(input.touchCount() == 0 || input.GetTouch(0).IsLifted(), true) << "fingers are lifted before listeners run";
+        EXPECT_EQ(input.touchCount() == 0 || input.GetTouch(0).IsLifted(), true)
+            << "fingers are lifted before listeners run";
     });
-    script.TouchDown(1, 0, {1, 1}).KeyDown(1, KeyCode::leftArrow).MouseDown(1, 2, {0, 0}).FocusLost(2).FocusGained(4);
+    script.TouchDown(1, 0, {1, 1})
+        .KeyDown(1, KeyCode::leftArrow)
+        .MouseDown(1, 2, {0, 0})
+        .FocusLost(2)
+        .FocusGained(4);
     world.Step();
     EXPECT_TRUE(input.GetKey(KeyCode::leftArrow));
     world.Step();
@@ -196,7 +211,8 @@ TEST_F(InputTouches, AxesComeFromArrowsAndLetters) {
         uint64_t at = Next();
         for (KeyCode k : c.held) script.KeyDown(at, k);
         StepTo(at);
-        EXPECT_EQ(input.GetAxisRaw(InputAxis::horizontal), c.horizontal) << c.held.size() << " keys";
+        EXPECT_EQ(input.GetAxisRaw(InputAxis::horizontal), c.horizontal)
+            << c.held.size() << " keys";
         EXPECT_EQ(input.GetAxisRaw(InputAxis::vertical), c.vertical) << c.held.size() << " keys";
         for (KeyCode k : c.held) script.KeyUp(at + 1, k);
         StepTo(at + 1);
@@ -213,7 +229,8 @@ TEST(DefaultCamera, ShowsTenUnitsHighCentredOnTheOrigin) {
         Vec2 worldPoint;
     };
     const Case cases[] = {
-        {{360, 640}, {0, 0}}, {{720, 1280}, {2.8125f, 5}}, {{0, 0}, {-2.8125f, -5}}, {{360, 1280}, {0, 5}}, {{488, 640}, {1, 0}},
+        {{360, 640}, {0, 0}},  {{720, 1280}, {2.8125f, 5}}, {{0, 0}, {-2.8125f, -5}},
+        {{360, 1280}, {0, 5}}, {{488, 640}, {1, 0}},
     };
     for (const Case& c : cases) {
         Ray ray = camera.ScreenPointToRay(c.pixel, screen);
@@ -225,7 +242,8 @@ TEST(DefaultCamera, ShowsTenUnitsHighCentredOnTheOrigin) {
         EXPECT_NEAR(back.y, c.pixel.y, 1e-3f);
         EXPECT_NEAR(back.z, 10, 1e-5f) << "in front of the camera at z = -10";
     }
-    EXPECT_EQ(ScreenFromTopLeft({10, 0}, 1280), Vec2(10, 1280)) << "a window's top row is the screen's top";
+    EXPECT_EQ(ScreenFromTopLeft({10, 0}, 1280), Vec2(10, 1280))
+        << "a window's top row is the screen's top";
 }
 
 TEST_F(InputTouches, ACameraProviderReplacesTheDefaultAndAnEmptyOneFallsBack) {
@@ -256,17 +274,28 @@ TEST(InputScript, TextRoundTripsAndPlaysTheSame) {
     ASSERT_EQ(parsed->entries().size(), s.entries().size());
     for (size_t i = 0; i < s.entries().size(); ++i) {
         EXPECT_EQ(parsed->entries()[i].frame, s.entries()[i].frame) << i;
-        EXPECT_TRUE(parsed->entries()[i].event == s.entries()[i].event) << "entry " << i << ": " << text;
+        EXPECT_TRUE(parsed->entries()[i].event == s.entries()[i].event)
+            << "entry " << i << ": " << text;
     }
     EXPECT_EQ(s.LastFrame(), 41u);
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
     const char* bad[] = {
-        "x touch 0 down 1 1",       "10 touch 0 down 1",        "10 touch 0 press 1 1", "10 touch zero down 1 1",
-        "10 touch 0 down nan 1",    "10 touch 0 down 1 1 1",    "10 mouse 3 down 1 1",  "10 mouse move 1",
-        "10 key shiftlock down",    "10 key space pressed",     "10 focus maybe",       "10 jump",
-        "10",                       "18446744073709551616 focus lost",
+        "x touch 0 down 1 1",
+        "10 touch 0 down 1",
+        "10 touch 0 press 1 1",
+        "10 touch zero down 1 1",
+        "10 touch 0 down nan 1",
+        "10 touch 0 down 1 1 1",
+        "10 mouse 3 down 1 1",
+        "10 mouse move 1",
+        "10 key shiftlock down",
+        "10 key space pressed",
+        "10 focus maybe",
+        "10 jump",
+        "10",
+        "18446744073709551616 focus lost",
     };
     for (const char* line : bad) {
         std::string error;
@@ -285,7 +314,8 @@ TEST_F(InputTouches, ARecordingReplaysToTheSameStates) {
     std::vector<std::vector<Vec2>> live;
     auto frame = [&](std::vector<std::vector<Vec2>>& log) {
         std::vector<Vec2> positions;
-        for (const Touch& t : input.touches()) positions.push_back(t.position + Vec2(static_cast<float>(t.phase) * 1000, 0));
+        for (const Touch& t : input.touches())
+            positions.push_back(t.position + Vec2(static_cast<float>(t.phase) * 1000, 0));
         log.push_back(positions);
     };
     host.Push(InputEvent::Touch(InputEventKind::touchDown, 11, {5, 5}));
@@ -311,7 +341,8 @@ TEST_F(InputTouches, ARecordingReplaysToTheSameStates) {
     for (int i = 0; i < 4; ++i) {
         second.Step();
         std::vector<Vec2> positions;
-        for (const Touch& t : in2.touches()) positions.push_back(t.position + Vec2(static_cast<float>(t.phase) * 1000, 0));
+        for (const Touch& t : in2.touches())
+            positions.push_back(t.position + Vec2(static_cast<float>(t.phase) * 1000, 0));
         replayed.push_back(positions);
     }
     EXPECT_EQ(replayed, live);

@@ -26,11 +26,19 @@ protected:
         while (Now() < frame) world.Step();
     }
     // Down in the next frame, up `hold` frames later; returns once the up has been read.
-    void Tap(Vec2 screen, int64_t touchId = 0, uint64_t hold = 1) { StepTo(script.Tap(Next(), touchId, screen, hold)); }
+    void Tap(Vec2 screen, int64_t touchId = 0, uint64_t hold = 1) {
+        StepTo(script.Tap(Next(), touchId, screen, hold));
+    }
     // Each of these queues one event for the next frame and steps that frame.
-    void Down(Vec2 screen, int64_t touchId = 0) { Play(InputEvent::Touch(InputEventKind::touchDown, touchId, screen)); }
-    void Move(Vec2 screen, int64_t touchId = 0) { Play(InputEvent::Touch(InputEventKind::touchMove, touchId, screen)); }
-    void Up(Vec2 screen, int64_t touchId = 0) { Play(InputEvent::Touch(InputEventKind::touchUp, touchId, screen)); }
+    void Down(Vec2 screen, int64_t touchId = 0) {
+        Play(InputEvent::Touch(InputEventKind::touchDown, touchId, screen));
+    }
+    void Move(Vec2 screen, int64_t touchId = 0) {
+        Play(InputEvent::Touch(InputEventKind::touchMove, touchId, screen));
+    }
+    void Up(Vec2 screen, int64_t touchId = 0) {
+        Play(InputEvent::Touch(InputEventKind::touchUp, touchId, screen));
+    }
     void Cancel() { Play(InputEvent::Of(InputEventKind::touchCancel)); }
     void LoseFocus() { Play(InputEvent::Of(InputEventKind::focusLost)); }
     void Play(const InputEvent& event) {

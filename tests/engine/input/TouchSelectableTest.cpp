@@ -28,7 +28,8 @@ protected:
     // The logs live as long as the fixture, so no listener outlives what it writes to.
     SelectLog& NewLog() { return logs_.emplace_back(); }
 
-    TouchSelectable* Selectable(const char* name, Vec3 position, SelectLog& log, float radius = 0.5f) {
+    TouchSelectable* Selectable(const char* name, Vec3 position, SelectLog& log,
+                                float radius = 0.5f) {
         auto* s = Place(name, position, radius)->AddComponent<TouchSelectable>();
         log.Watch(*s);
         return s;
@@ -165,7 +166,8 @@ TEST_F(Selectables, ADragHandleFollowsTheFingerKeepingTheGrabOffset) {
     EXPECT_NEAR(point->transform().position().y, 0.1f, 1e-3f);
     Move(ScreenOf({2.5f, -1, 0}));
     Vec3 p = point->transform().position();
-    EXPECT_NEAR(p.x, 2, 1e-3f) << "grabbed 0.5 right of the point, so the point stays 0.5 left of the finger";
+    EXPECT_NEAR(p.x, 2, 1e-3f)
+        << "grabbed 0.5 right of the point, so the point stays 0.5 left of the finger";
     EXPECT_NEAR(p.y, -1, 1e-3f);
     EXPECT_NEAR(p.z, 2, 1e-5f) << "dragging keeps the depth";
     EXPECT_EQ(handle->transform().position(), Vec3(0, 0, 2)) << "only the drag target moves";
@@ -256,15 +258,17 @@ TEST_F(Selectables, ASurfaceGetsDownDragExitEnterAndUpWithWorldPoints) {
     wire(trigger->pointerClick, "click");
 
     Down(ScreenOf({0, 0, 0}));
-    Move(ScreenOf({0.5f, 0, 0}));   // 64 pixels: past the drag threshold
-    Move(ScreenOf({3, 0, 0}));      // off the surface
+    Move(ScreenOf({0.5f, 0, 0}));     // 64 pixels: past the drag threshold
+    Move(ScreenOf({3, 0, 0}));        // off the surface
     Move(ScreenOf({0.5f, 0.5f, 0}));  // back on
     Up(ScreenOf({0.5f, 0.5f, 0}));
     // Released over the object it was pressed on: a click, after the drag as well.
-    std::vector<std::string> expected = {"enter", "down", "drag", "exit", "drag", "enter", "drag", "up", "click", "exit"};
+    std::vector<std::string> expected = {"enter", "down", "drag", "exit",  "drag",
+                                         "enter", "drag", "up",   "click", "exit"};
     EXPECT_EQ(log->events, expected);
     ASSERT_GE(log->points.size(), 7u);
-    EXPECT_NEAR(log->points[2].x, 0.5f, 1e-3f) << "the drag reports the world point under the finger";
+    EXPECT_NEAR(log->points[2].x, 0.5f, 1e-3f)
+        << "the drag reports the world point under the finger";
     EXPECT_NEAR(log->points[6].y, 0.5f, 1e-3f);
 }
 
@@ -277,7 +281,8 @@ TEST_F(Selectables, AClickNeedsThePressAndTheReleaseOnTheSameObject) {
     for (const char* name : {"A", "B"}) {
         GameObject* g = Place(name, {name[0] == 'A' ? -1.5f : 1.5f, 0, 0});
         auto* log = g->AddComponent<SurfaceLog>();
-        g->AddComponent<EventTrigger>()->pointerClick.AddListener(log, "click", [log](BaseEventData* d) { log->Record("click", d); });
+        g->AddComponent<EventTrigger>()->pointerClick.AddListener(
+            log, "click", [log](BaseEventData* d) { log->Record("click", d); });
     }
     Vec2 a = ScreenOf({-1.5f, 0, 0}), b = ScreenOf({1.5f, 0, 0}), empty = ScreenOf({0, 3, 0});
     Tap(a);
@@ -288,7 +293,8 @@ TEST_F(Selectables, AClickNeedsThePressAndTheReleaseOnTheSameObject) {
     Up(a);
     Down(a);
     Cancel();
-    EXPECT_EQ(clicks("A"), 1) << "down on A up on B, down outside up on A, and a canceled press do not click";
+    EXPECT_EQ(clicks("A"), 1)
+        << "down on A up on B, down outside up on A, and a canceled press do not click";
     EXPECT_EQ(clicks("B"), 0);
 }
 

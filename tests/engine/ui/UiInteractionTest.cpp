@@ -15,7 +15,9 @@ struct ClickCounter : Component {
     void Count() { ++count; }
 };
 
-INKSTORY_COMPONENT(ClickCounter, "UiTestClickCounter") { type.Operation("Count", &ClickCounter::Count); }
+INKSTORY_COMPONENT(ClickCounter, "UiTestClickCounter") {
+    type.Operation("Count", &ClickCounter::Count);
+}
 
 namespace {
 
@@ -160,7 +162,8 @@ TEST_F(Buttons, ThePressedLookFadesInAndTheDisabledLookFollowsTheFlag) {
     world.Step(10);  // past the 0.1 s fade
     EXPECT_EQ(image->tint, button->colors.pressedColor);
     Up(Screen({0, 0}));
-    EXPECT_EQ(button->currentSelectionState(), SelectionState::selected) << "a pressed control becomes the selection";
+    EXPECT_EQ(button->currentSelectionState(), SelectionState::selected)
+        << "a pressed control becomes the selection";
     button->interactable = false;
     world.Step(10);
     EXPECT_EQ(button->currentSelectionState(), SelectionState::disabled);
@@ -249,7 +252,8 @@ TEST_F(Buttons, ASceneFileWiresAButtonToAnOperation) {
     ASSERT_NE(counter, nullptr);
     auto* button = world.FindObjectOfType<Button>();
     EXPECT_EQ(button->colors.pressedColor, (Color{0.5f, 0.5f, 0.5f, 1}));
-    EXPECT_EQ(button->targetGraphic.Get(), button->gameObject().GetComponent<Image>()) << "the button finds its own image";
+    EXPECT_EQ(button->targetGraphic.Get(), button->gameObject().GetComponent<Image>())
+        << "the button finds its own image";
     Tap({360, 200});  // the button spans y 140..260 above the bottom edge
     EXPECT_EQ(counter->count, 1);
     auto items = world.Subsystem<UiSystem>().BuildDrawList();

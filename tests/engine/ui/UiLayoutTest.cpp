@@ -9,7 +9,8 @@ namespace {
 
 std::string Show(const Vec2 c[4]) {
     std::string s;
-    for (int i = 0; i < 4; ++i) s += "(" + std::to_string(c[i].x) + ", " + std::to_string(c[i].y) + ") ";
+    for (int i = 0; i < 4; ++i)
+        s += "(" + std::to_string(c[i].x) + ", " + std::to_string(c[i].y) + ") ";
     return s;
 }
 
@@ -22,11 +23,46 @@ TEST_F(Layout, AnchorsPivotAndSizePlaceElementsOnTheScreen) {
         Vec2 bottomLeft, topRight;
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {260, 590}, {460, 690}},
-        {"moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -40}, {200, 100}, {270, 550}, {470, 650}},
-        {"top-right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50}, {600, 1210}, {700, 1260}},
-        {"bottom-left corner, pivot there", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {64, 32}, {0, 0}, {64, 32}},
-        {"stretched, inset 10", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {10, 10}, {710, 1270}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {260, 590},
+         {460, 690}},
+        {"moved",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, -40},
+         {200, 100},
+         {270, 550},
+         {470, 650}},
+        {"top-right corner, pivot there",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {100, 50},
+         {600, 1210},
+         {700, 1260}},
+        {"bottom-left corner, pivot there",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {64, 32},
+         {0, 0},
+         {64, 32}},
+        {"stretched, inset 10",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -20},
+         {10, 10},
+         {710, 1270}},
         {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 100}, {0, 30}, {720, 130}},
     };
     Canvas* canvas = MakeCanvas();
@@ -86,7 +122,8 @@ TEST_F(Layout, TheCanvasScalesWithTheScreen) {
     Canvas* canvas = MakeCanvas();
     for (const Case& c : cases) {
         canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas->ScaleFactorFor(c.screen), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(canvas->ScaleFactorFor(c.screen), c.scale, 1e-4f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match;
         Vec2 size = canvas->SizeFor(c.screen);
         EXPECT_NEAR(size.x * c.scale, c.screen.x, 1e-2f);
     }
@@ -156,7 +193,8 @@ bool Inside(const std::vector<Vec2>& poly, Vec2 pt) {
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         if ((poly[i].y > pt.y) != (poly[j].y > pt.y) &&
-            pt.x < (poly[j].x - poly[i].x) * (pt.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            pt.x <
+                (poly[j].x - poly[i].x) * (pt.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
             in = !in;
     }
     return in;
@@ -168,7 +206,7 @@ TEST(ImageFill, ShapesCoverTheirFractionOfTheRectangle) {
         int origin;
         float amount;
         bool clockwise;
-        float area;      // of a 200x100 rectangle
+        float area;            // of a 200x100 rectangle
         Vec2 inside, outside;  // in the unit square
     };
     const Case cases[] = {
@@ -190,10 +228,14 @@ TEST(ImageFill, ShapesCoverTheirFractionOfTheRectangle) {
     UiRect rect{-100, -50, 200, 100};
     for (const Case& c : cases) {
         auto poly = FillPolygon(rect, c.method, c.origin, c.amount, c.clockwise);
-        std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin) +
-                           " amount " + std::to_string(c.amount) + (c.clockwise ? " cw" : " ccw");
-        EXPECT_NEAR(Area(poly), c.area, 1) << what << " (counter-clockwise polygons have positive area)";
-        auto at = [&](Vec2 u) { return Vec2{rect.x + u.x * rect.width, rect.y + u.y * rect.height}; };
+        std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " +
+                           std::to_string(c.origin) + " amount " + std::to_string(c.amount) +
+                           (c.clockwise ? " cw" : " ccw");
+        EXPECT_NEAR(Area(poly), c.area, 1)
+            << what << " (counter-clockwise polygons have positive area)";
+        auto at = [&](Vec2 u) {
+            return Vec2{rect.x + u.x * rect.width, rect.y + u.y * rect.height};
+        };
         EXPECT_TRUE(Inside(poly, at(c.inside))) << what;
         EXPECT_FALSE(Inside(poly, at(c.outside))) << what;
     }
