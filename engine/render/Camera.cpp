@@ -8,20 +8,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/timeline/VirtualCamera.h"
 
 namespace Engine {
 
 Camera* Camera::main() {
     World* world = World::Current();
     RenderSystem* system = world ? world->FindSubsystem<RenderSystem>() : nullptr;
-    if (!system) return nullptr;
-    Camera* found = nullptr;
-    for (Camera* c : system->Cameras()) {
-        if (c->gameObject().tag == "MainCamera" &&
-            (!found || c->enableOrder_ < found->enableOrder_))
-            found = c;
-    }
-    return found;
+    return system ? system->MainCamera() : nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
@@ -47,14 +41,25 @@ CameraView Camera::View() const {
     view.targetWidth = pixelWidth();
     view.targetHeight = pixelHeight();
     view.orthographic = orthographic;
-    view.orthographicSize = orthographicSize;
-    view.fieldOfView = fieldOfView;
+    view.orthographicSize = currentOrthographicSize();
+    view.fieldOfView = currentFieldOfView();
     view.nearClip = nearClipPlane;
     view.farClip = farClipPlane;
     view.position = transform().position();
     view.rotation = transform().rotation();
     view.Prepare();
     return view;
+}
+
+float Camera::currentOrthographicSize() const {
+    const CameraBrain* brain = GetComponent<CameraBrain>();
+    return brain && brain->activeVirtualCamera() ? brain->lens().orthographicSize
+                                                 : orthographicSize;
+}
+
+float Camera::currentFieldOfView() const {
+    const CameraBrain* brain = GetComponent<CameraBrain>();
+    return brain && brain->activeVirtualCamera() ? brain->lens().fieldOfView : fieldOfView;
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {

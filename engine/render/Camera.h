@@ -7,11 +7,16 @@
 //
 // Screen positions are pixels of the camera's target from its bottom-left corner, y up (the
 // way touches arrive); a screen point's z is the distance from the camera along its view.
+//
+// A CameraBrain on the camera's object (virtual cameras, engine/timeline) moves the object and
+// supplies the lens: while it has a live virtual camera, its orthographic size and field of
+// view are used instead of the camera's own.
 #include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/input/ScreenToWorld.h"
 #include "engine/render/CameraView.h"
 
 namespace Engine {
@@ -22,12 +27,6 @@ enum class CameraClearFlags {
     solidColor,  // fill the target with backgroundColor first
     depth,       // keep the colours already there (draw over the previous camera or frame)
     nothing,     // the same for colours: this renderer keeps no depth buffer
-};
-
-struct Ray {
-    Vec3 origin{};
-    Vec3 direction{0, 0, 1};  // unit length
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 class Camera final : public Component {
@@ -68,6 +67,9 @@ public:
 
     // This camera's projection now, onto its target.
     CameraView View() const;
+    // The lens in use: the live virtual camera's, else the fields above.
+    float currentOrthographicSize() const;
+    float currentFieldOfView() const;
 
 protected:
     void OnEnable() override;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -13,8 +14,35 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiPainter.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Engine {
+
+// Input's view of the main camera. Input screen positions are scaled onto the camera's
+// target, so a camera drawing into a texture of another size still maps the whole screen.
+class RenderSystem::MainCameraHook final : public ScreenToWorld {
+public:
+    const Camera* camera = nullptr;
+
+    Ray ScreenPointToRay(Vec2 screen, Vec2 screenSize) const override {
+        const Vec2 p = ToTarget(screen, screenSize);
+        return camera->ScreenPointToRay({p.x, p.y, 0});
+    }
+    Vec3 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const override {
+        const Vec3 p = camera->WorldToScreenPoint(world);
+        return {p.x * screenSize.x / camera->pixelWidth(),
+                p.y * screenSize.y / camera->pixelHeight(), p.z};
+    }
+    uint32_t cullingMask() const override { return static_cast<uint32_t>(camera->cullingMask); }
+
+private:
+    Vec2 ToTarget(Vec2 screen, Vec2 screenSize) const {
+        if (!(screenSize.x > 0) || !(screenSize.y > 0)) return screen;
+        return {screen.x * camera->pixelWidth() / screenSize.x,
+                screen.y * camera->pixelHeight() / screenSize.y};
+    }
+};
 
 struct RenderSystem::QueuedMesh {
     std::shared_ptr<Mesh> mesh;
@@ -34,12 +62,33 @@ struct RenderSystem::Item {
     uint64_t sequence;
 };
 
-RenderSystem::RenderSystem(World& world) : world_(world) {
+RenderSystem::RenderSystem(World& world)
+    : world_(world), ui_(std::make_unique<UiPainter>()), hook_(std::make_unique<MainCameraHook>()) {
     handler_ = world_.AddPhaseHandler(FramePhase::render, [this] { Render(); });
+    Input& input = world_.Subsystem<Input>();
+    input.SetScreenSize(
+        {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    input.SetCameraProvider([this, alive = std::weak_ptr<int>(alive_)]() -> const ScreenToWorld* {
+        if (alive.expired()) return nullptr;
+        const Camera* main = MainCamera();
+        if (!main) return nullptr;
+        hook_->camera = main;
+        return hook_.get();
+    });
 }
 
 RenderSystem::~RenderSystem() {
     world_.RemovePhaseHandler(handler_);
+}
+
+Camera* RenderSystem::MainCamera() const {
+    Camera* found = nullptr;
+    for (Camera* c : cameras_) {
+        if (c->gameObject().tag == "MainCamera" &&
+            (!found || c->enableOrder_ < found->enableOrder_))
+            found = c;
+    }
+    return found;
 }
 
 void RenderSystem::Add(Renderer& renderer) {
@@ -101,9 +150,12 @@ void RenderSystem::QueueMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Materia
 }
 
 void RenderSystem::EnsureScreen() {
-    if (screen_.Width() != Screen::width() || screen_.Height() != Screen::height())
-        screen_ = Picture::Create(Screen::width(), Screen::height(), PictureFormat::rgba32,
-                                  Color::Black());
+    if (screen_.Width() == Screen::width() && screen_.Height() == Screen::height()) return;
+    screen_ =
+        Picture::Create(Screen::width(), Screen::height(), PictureFormat::rgba32, Color::Black());
+    if (Input* input = world_.FindSubsystem<Input>())
+        input->SetScreenSize(
+            {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
 }
 
 void RenderSystem::Render() {
@@ -133,6 +185,8 @@ void RenderSystem::Render() {
         EnsureScreen();
         DrawSurface surface(screen_);
         if (!screenDrawn) surface.Clear(Color::Black());
+        if (const auto* ui = world_.FindSubsystem<UI::UiSystem>())
+            ui_->Paint(surface, *ui, stats_.frame);
         // Overlays may add or remove overlays; run over the list as it was.
         const std::vector<Overlay> passes = overlays_;
         for (const Overlay& o : passes) {

@@ -2,9 +2,13 @@
 // The render system draws a frame at FramePhase::render (World.h): first every enabled camera
 // with a target texture, then every camera of the screen, each group in order of depth; each
 // camera clears as its flags say and draws its renderers and this frame's meshes
-// (Graphics::DrawMesh) sorted as Renderer.h says. Then the overlay passes (the UI canvases)
-// draw over the screen in their order. One code path for headless runs and the window: the
-// host shows or saves `screen()` after the frame.
+// (Graphics::DrawMesh) sorted as Renderer.h says. Then the UI canvases (engine/ui) draw over
+// the screen, then the overlay passes in their order. One code path for headless runs and the
+// window: the host shows or saves `screen()` after the frame.
+//
+// It also answers the Input subsystem's screen-to-world questions through the main camera
+// (Camera::main; the input module's default view while there is none), so touches hit the
+// world the player sees, and keeps Input's screen size equal to Screen's.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +25,7 @@ class Camera;
 class Material;
 class Mesh;
 class Renderer;
+class UiPainter;
 
 class RenderSystem final : public WorldSubsystem {
 public:
@@ -65,10 +70,13 @@ public:
     void Remove(Camera& camera);
     // Enabled cameras in drawing order.
     std::vector<Camera*> Cameras() const;
+    // The enabled camera tagged "MainCamera" that was enabled first, or null.
+    Camera* MainCamera() const;
 
 private:
     struct QueuedMesh;
     struct Item;
+    class MainCameraHook;
     void RenderCamera(Camera& camera, Picture& target);
     void EnsureScreen();
 
@@ -90,6 +98,10 @@ private:
     uint64_t enableClock_ = 0;
     std::vector<Item> items_;
     FrameStats stats_;
+    std::unique_ptr<UiPainter> ui_;
+    std::unique_ptr<MainCameraHook> hook_;
+    // Lets the camera provider handed to Input know when this system is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace Engine

@@ -1,0 +1,52 @@
+#include "engine/render/SpriteDraw.h"
+
+#include <cmath>
+
+#include "engine/render/Sprite.h"
+
+namespace Engine {
+
+void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, TintCache& tint,
+                    const Affine2D& planeToSurface, const DrawRect& rect, Color color, bool flipX,
+                    bool flipY, std::span<const Vec2> clip) {
+    if (!(color.a > 0) || !(rect.width > 0) || !(rect.height > 0)) return;
+    const Affine2D& p = planeToSurface;
+    const float onSurfaceW = std::hypot(p.xx, p.yx) * rect.width;
+    const float onSurfaceH = std::hypot(p.xy, p.yy) * rect.height;
+    if (!(onSurfaceW >= 0.25f) || !(onSurfaceH >= 0.25f) || !std::isfinite(onSurfaceW) ||
+        !std::isfinite(onSurfaceH))
+        return;
+    const Sprite::Raster raster = sprite.RasterFor(static_cast<int>(std::ceil(onSurfaceW - 0.01f)),
+                                                   static_cast<int>(std::ceil(onSurfaceH - 0.01f)));
+    if (!raster.picture || !*raster.picture) return;
+    const Picture& art = *raster.picture;
+    const float rw = static_cast<float>(art.Width()), rh = static_cast<float>(art.Height());
+
+    // Raster pixels (top-left origin, y down) onto the rectangle.
+    const float sx = flipX ? -1.0f : 1.0f, sy = flipY ? -1.0f : 1.0f;
+    const Affine2D pictureToPlane{sx * rect.width / rw,
+                                  0,
+                                  0,
+                                  -sy * rect.height / rh,
+                                  rect.x + (flipX ? rect.width : 0),
+                                  rect.y + (flipY ? 0 : rect.height)};
+    Affine2D m = p * pictureToPlane;
+    // Art drawn at its own pixel size and unturned lands on whole pixels: sharp and fast.
+    if (std::fabs(m.xy) < 1e-4f && std::fabs(m.yx) < 1e-4f && std::fabs(m.xx - 1.0f) * rw < 0.5f &&
+        std::fabs(m.yy - 1.0f) * rh < 0.5f) {
+        m = Affine2D::Translation(std::round(m.x0), std::round(m.y0));
+    }
+    const Picture& tinted = tint.Get(art, raster.version, color);
+    if (clip.empty()) {
+        surface.DrawPicture(tinted, m, color.a);
+        return;
+    }
+    if (clip.size() < 3) return;
+    DrawPath path;
+    for (size_t i = 0; i < clip.size(); ++i)
+        i == 0 ? path.MoveTo(p.Apply(clip[i])) : path.LineTo(p.Apply(clip[i]));
+    path.Close();
+    surface.FillPathWithPicture(path, tinted, m, color.a);
+}
+
+}  // namespace Engine

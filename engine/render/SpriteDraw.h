@@ -1,0 +1,21 @@
+#pragma once
+// Inside engine/render only: drawing a sprite over a rectangle of a plane, shared by sprite
+// renderers and UI images.
+#include <span>
+
+#include "engine/render/DrawSurface.h"
+#include "engine/render/Tint.h"
+
+namespace Engine {
+
+class Sprite;
+
+// Draws `sprite` over `rect` of a plane (plane units, y up, (rect.x, rect.y) its bottom-left
+// corner) that `planeToSurface` maps onto the surface: vector art rendered at the size it
+// covers there, multiplied by `color`, mirrored inside the rectangle by the flips. With `clip`
+// (a polygon in plane units) only the part inside the polygon shows.
+void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, TintCache& tint,
+                    const Affine2D& planeToSurface, const DrawRect& rect, Color color,
+                    bool flipX = false, bool flipY = false, std::span<const Vec2> clip = {});
+
+}  // namespace Engine

@@ -1,0 +1,49 @@
+#pragma once
+// Inside engine/render only: draws the UI canvases (engine/ui's draw list, back to front) over
+// the screen: images with their sprite, colour, fill and the pressed look their Selectable
+// gives them (tint or swapped sprite), and text labels. A CanvasGroup's alpha is already
+// multiplied into each item's colour. Sprites, tinted copies and text layouts are kept per
+// element between frames and dropped when the element stops being drawn.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/DrawSurface.h"
+#include "engine/render/Text.h"
+#include "engine/render/Tint.h"
+
+namespace Engine {
+
+class Sprite;
+namespace UI {
+class UiSystem;
+struct UiDrawItem;
+}  // namespace UI
+
+class UiPainter {
+public:
+    void Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t frame);
+    size_t CachedElements() const { return elements_.size(); }
+
+private:
+    struct Element {
+        uint64_t lastFrame = 0;
+        std::string spritePath;
+        std::shared_ptr<Sprite> sprite;
+        TintCache tint;
+        bool laidOut = false;
+        std::string text;
+        TextStyle style;
+        float boxWidth = 0, boxHeight = 0;
+        TextLayout layout;
+    };
+    void PaintImage(DrawSurface& surface, const UI::UiDrawItem& item, const Affine2D& toSurface,
+                    Element& e);
+    void PaintText(DrawSurface& surface, const UI::UiDrawItem& item, const Affine2D& toSurface,
+                   Element& e);
+
+    std::unordered_map<uint64_t, Element> elements_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,189 @@
+// The UI canvases over the world: images (plain, filled, with art), canvas group alpha, the
+// pressed look of a button, text; and touches reaching the world through the main camera.
+#include <gtest/gtest.h>
+
+#include "engine/core/Transform.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/TouchArea.h"
+#include "engine/render/Screen.h"
+#include "engine/timeline/VirtualCamera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/engine/render/RendererFixture.h"
+
+namespace Engine::RenderTesting {
+namespace {
+
+class UiRenderTest : public RendererFixture {
+protected:
+    void SetUp() override {
+        RendererFixture::SetUp();
+        MakeCamera({0, 0, -10}, 10, BLACK);
+        GameObject* root = GameObject::Create("Canvas");
+        canvas = root->AddComponent<UI::Canvas>();
+        canvas->scaleWithScreenSize = false;  // one canvas unit per pixel
+    }
+    // A 40x40 element centred on the screen (pixels 30..69 across, 80..119 down).
+    GameObject* Element(const std::string& name, Transform* parent = nullptr) {
+        GameObject* g = GameObject::Create(name, parent ? parent : &canvas->transform());
+        auto* rect = g->AddComponent<UI::RectTransform>();
+        rect->sizeDelta = {40, 40};
+        return g;
+    }
+    UI::Canvas* canvas = nullptr;
+};
+
+TEST_F(UiRenderTest, ImagesDrawOverTheWorldWithArtOrTheirColour) {
+    Write("art/white.svg", SquareSvg("#ffffff"));
+    auto* plain = Element("Plain")->AddComponent<UI::Image>();
+    plain->color = RED;
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), RED, 1e-3f);
+    ExpectColorNear(ScreenAt(10, 10), BLACK, 1e-3f);
+    const InkBounds ink = FindInk(render->screen(), BLACK);
+    EXPECT_EQ(ink.left, 30);
+    EXPECT_EQ(ink.right, 69);
+    EXPECT_EQ(ink.top, 80);
+    EXPECT_EQ(ink.bottom, 119);
+
+    plain->sprite = "art/white.svg";
+    plain->color = {0, 1, 0, 1};
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), GREEN, 1e-3f);
+    plain->gameObject().SetActive(false);
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-3f);
+}
+
+TEST_F(UiRenderTest, FilledImagesShowTheirFillOnly) {
+    auto* image = Element("Fill")->AddComponent<UI::Image>();
+    image->type = UI::ImageType::filled;
+    struct Case {
+        const char* name;
+        UI::FillMethod method;
+        int origin;
+        float amount;
+        bool topLeft, topRight, bottomLeft, bottomRight;  // quarters of the element that show
+    };
+    const Case cases[] = {
+        {"horizontal half from the left", UI::FillMethod::horizontal, 0, 0.5f, true, false, true,
+         false},
+        {"horizontal half from the right", UI::FillMethod::horizontal, 1, 0.5f, false, true, false,
+         true},
+        {"radial quarter from the top, clockwise", UI::FillMethod::radial360, 2, 0.25f, false, true,
+         false, false},
+        {"radial three quarters from the top", UI::FillMethod::radial360, 2, 0.75f, false, true,
+         true, true},
+        {"nothing", UI::FillMethod::radial360, 0, 0.0f, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillAmount = c.amount;
+        Frame();
+        auto shows = [&](int x, int y) { return ScreenAt(x, y).r > 0.5f; };
+        EXPECT_EQ(shows(38, 88), c.topLeft);
+        EXPECT_EQ(shows(61, 88), c.topRight);
+        EXPECT_EQ(shows(38, 111), c.bottomLeft);
+        EXPECT_EQ(shows(61, 111), c.bottomRight);
+    }
+}
+
+TEST_F(UiRenderTest, CanvasGroupAlphaMultipliesIntoEveryGraphicBelow) {
+    GameObject* panel = Element("Panel");
+    auto* group = panel->AddComponent<UI::CanvasGroup>();
+    group->alpha = 0.5f;
+    auto* image = Element("Image", &panel->transform())->AddComponent<UI::Image>();
+    image->color = {1, 1, 1, 1};
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255);
+    group->alpha = 0;
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-3f);
+}
+
+TEST_F(UiRenderTest, AButtonShowsItsPressedLookWhileHeld) {
+    GameObject* g = Element("Button");
+    auto* image = g->AddComponent<UI::Image>();
+    image->color = WHITE;
+    g->AddComponent<UI::Button>();
+    world->Subsystem<EventSystem>();
+    ScriptedInput& script = world->Subsystem<Input>().UseScript();
+    // Screen positions count from the bottom: the button's centre is (50, 100).
+    script.TouchDown(5, 0, {50, 100});
+    script.TouchUp(30, 0, {50, 100});
+    world->Step(3);
+    ExpectColorNear(ScreenAt(50, 100), WHITE, 1e-3f);
+    world->Step(20);  // held past the colour fade
+    ExpectColorNear(ScreenAt(50, 100), {0.78f, 0.78f, 0.78f, 1}, 2.0f / 255);
+    world->Step(30);  // released: pressing selected it, so it shows the selected look
+    ExpectColorNear(ScreenAt(50, 100), {0.96f, 0.96f, 0.96f, 1}, 2.0f / 255);
+}
+
+TEST_F(UiRenderTest, TextLabelsDrawInsideTheirRectangle) {
+    GameObject* g = Element("Label");
+    g->GetComponent<UI::RectTransform>()->sizeDelta = {80, 40};
+    auto* text = g->AddComponent<UI::Text>();
+    text->text = "Tap";
+    text->fontSize = 20;
+    text->color = WHITE;
+    text->alignment = UI::TextAnchor::middleCenter;
+    Frame();
+    const InkBounds ink = FindInk(render->screen(), BLACK);
+    EXPECT_GT(ink.count, 40);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 90);
+    EXPECT_GE(ink.top, 80);
+    EXPECT_LE(ink.bottom, 120);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 50, 4);
+}
+
+TEST_F(UiRenderTest, TouchesHitTheWorldThroughTheMainCamera) {
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->transform().SetPosition({20, 30, -10});  // far from the input module's default view
+    GameObject* target = GameObject::Create("Target");
+    target->transform().SetPosition({21, 30, 0});
+    target->AddComponent<TouchArea>()->radius = 0.5f;
+    EventSystem& events = world->Subsystem<EventSystem>();
+    EXPECT_EQ(world->Subsystem<Input>().screenSize(), Vec2(SCREEN_W, SCREEN_H))
+        << "Input follows the screen";
+
+    std::vector<RaycastResult> hits;
+    events.RaycastAll({60, 100}, hits);  // 1 unit right of the centre: 10 pixels
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject, target);
+    hits.clear();
+    events.RaycastAll({50, 100}, hits);
+    EXPECT_TRUE(hits.empty());
+
+    camera->cullingMask = ~1;  // the camera no longer sees layer 0
+    events.RaycastAll({60, 100}, hits);
+    EXPECT_TRUE(hits.empty());
+    camera->cullingMask = -1;
+
+    // A brain's live virtual camera lends its lens: size 20 halves the pixels per unit.
+    auto* brain = camera->gameObject().AddComponent<CameraBrain>();
+    GameObject* vcamObject = GameObject::Create("VCam");
+    vcamObject->transform().SetPosition({20, 30, -10});
+    vcamObject->AddComponent<VirtualCamera>()->lens.orthographicSize = 20;
+    Frame();
+    ASSERT_NE(brain->activeVirtualCamera(), nullptr);
+    EXPECT_FLOAT_EQ(camera->currentOrthographicSize(), 20);
+    events.RaycastAll({55, 100}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+
+    world->DestroyImmediate(&camera->gameObject());
+    EXPECT_EQ(&world->Subsystem<Input>().camera(), &Input::DefaultCamera());
+}
+
+}  // namespace
+}  // namespace Engine::RenderTesting
