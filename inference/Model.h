@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "inference/CApi.h"
+#include "inference/TfLite.h"
 
 namespace Inference {
 
