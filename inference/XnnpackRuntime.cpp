@@ -432,7 +432,10 @@ std::unique_ptr<XnnpackRuntime> XnnpackRuntime::Build(const std::vector<Inferenc
     if (numThreads < 0)
         numThreads = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     if (numThreads > 1) s.pool = pthreadpool_create(static_cast<size_t>(numThreads));
-    if (xnn_create_runtime_v2(s.subgraph, s.pool, 0, &s.runtime) != xnn_status_success) {
+    // Workers go back to the scheduler after each run instead of spinning until the next one:
+    // the game runs a prediction at most once a second.
+    if (xnn_create_runtime_v2(s.subgraph, s.pool, XNN_FLAG_YIELD_WORKERS, &s.runtime) !=
+        xnn_status_success) {
         reason = "XNNPACK could not create a runtime for the subgraph";
         return nullptr;
     }
