@@ -36,7 +36,8 @@ void DescribeListener(Engine::TypeBuilder<Listener>& type) {
     RegisterChannel<BasicEvent>("BasicEvent") && RegisterChannel<BoolEvent>("BoolEvent") &&
     RegisterChannel<IntEvent>("IntEvent") && RegisterChannel<FloatEvent>("FloatEvent") &&
     RegisterChannel<StringEvent>("StringEvent") && RegisterChannel<StringArrayEvent>("StringArrayEvent") &&
-    RegisterChannel<RectEvent>("RectEvent") && RegisterChannel<TextureEvent>("TextureEvent");
+    RegisterChannel<RectEvent>("RectEvent") && RegisterChannel<TextureEvent>("TextureEvent") &&
+    RegisterChannel<AudioClipEvent>("AudioClipEvent");
 
 }  // namespace
 
@@ -52,6 +53,7 @@ INKSTORY_COMPONENT(StringEventListener, "StringEventListener") { DescribeListene
 INKSTORY_COMPONENT(StringArrayEventListener, "StringArrayEventListener") { DescribeListener(type); }
 INKSTORY_COMPONENT(RectEventListener, "RectEventListener") { DescribeListener(type); }
 INKSTORY_COMPONENT(TextureEventListener, "TextureEventListener") { DescribeListener(type); }
+INKSTORY_COMPONENT(AudioClipEventListener, "AudioClipEventListener") { DescribeListener(type); }
 
 INKSTORY_COMPONENT(BasicEventDispatcher, "BasicEventDispatcher") {
     type.Field("RaiseEvent", &BasicEventDispatcher::RaiseEvent)
@@ -64,4 +66,8 @@ INKSTORY_COMPONENT(BoolEventDispatcher, "BoolEventDispatcher") {
 INKSTORY_COMPONENT(FloatEventDispatcher, "FloatEventDispatcher") {
     type.Field("RaiseEvent", &FloatEventDispatcher::RaiseEvent)
         .Operation("OnTriggerEvent", &FloatEventDispatcher::OnTriggerEvent);
+}
+INKSTORY_COMPONENT(AudioClipEventDispatcher, "AudioClipEventDispatcher") {
+    type.Field("RaiseEvent", &AudioClipEventDispatcher::RaiseEvent)
+        .Operation("OnTriggerEvent", &AudioClipEventDispatcher::OnTriggerEvent);
 }

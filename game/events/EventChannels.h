@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Math.h"
 #include "engine/render/Picture.h"
 #include "game/events/EventChannel.h"
@@ -18,6 +19,7 @@ struct Rect {
 };
 
 using Texture = std::shared_ptr<Engine::Picture>;
+using AudioClipRef = std::shared_ptr<Engine::AudioClip>;
 
 class BasicEvent : public EventChannel<> {};
 class BoolEvent : public EventChannel<bool> {};
@@ -27,6 +29,7 @@ class StringEvent : public EventChannel<std::string> {};
 class StringArrayEvent : public EventChannel<std::vector<std::string>> {};
 class RectEvent : public EventChannel<Rect> {};
 class TextureEvent : public EventChannel<Texture> {};
+class AudioClipEvent : public EventChannel<AudioClipRef> {};
 
 class BasicEventListener : public EventListener<BasicEvent> {};
 class BoolEventListener : public EventListener<BoolEvent, bool> {};
@@ -36,9 +39,11 @@ class StringEventListener : public EventListener<StringEvent, std::string> {};
 class StringArrayEventListener : public EventListener<StringArrayEvent, std::vector<std::string>> {};
 class RectEventListener : public EventListener<RectEvent, Rect> {};
 class TextureEventListener : public EventListener<TextureEvent, Texture> {};
+class AudioClipEventListener : public EventListener<AudioClipEvent, AudioClipRef> {};
 
 class BasicEventDispatcher : public EventDispatcher<BasicEvent> {};
 class BoolEventDispatcher : public EventDispatcher<BoolEvent, bool> {};
 class FloatEventDispatcher : public EventDispatcher<FloatEvent, float> {};
+class AudioClipEventDispatcher : public EventDispatcher<AudioClipEvent, AudioClipRef> {};
 
 }  // namespace Events

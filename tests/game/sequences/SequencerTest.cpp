@@ -6,6 +6,8 @@
 #include "engine/platform/Vibration.h"
 #include "game/hub/HUBEvents.h"
 #include "game/minigame/MiniGameManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/sequences/CanvasGroupStep.h"
 #include "game/sequences/CommonSteps.h"
 
 using namespace Halvorn::Sequences::Detail;
@@ -159,6 +161,23 @@ TEST_F(SequencerTest, MissingStepIsSkippedWithALogLine) {
     Engine::Log::SetConsoleEnabled(console);
     EXPECT_THAT(log, ElementsAre("one", "three"));
     EXPECT_TRUE(capture.Contains(Engine::LogLevel::error, "no step at position 1"));
+}
+
+TEST_F(SequencerTest, CanvasGroupStepEndsWhenTheFadeCompletes) {
+    auto* group = Engine::GameObject::Create("Panel")->AddComponent<Engine::UI::CanvasGroup>();
+    group->alpha = 0;
+    auto* fade = Add<CanvasGroupStep>("fade");
+    fade->canvasGroup = group;
+    fade->targetAlpha = 1;
+    fade->duration = 0.5f;
+    WatchFinish();
+    sequencer->StartSequence();
+    world.StepSeconds(0.25);
+    EXPECT_TRUE(log.empty());
+    EXPECT_NEAR(group->alpha, 0.5f, 0.05f);
+    world.StepSeconds(0.3);
+    EXPECT_THAT(log, ElementsAre("finished"));
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
 }
 
 }  // namespace
