@@ -3,6 +3,7 @@
 // beside this machine's peak: AVX2 with two FMA units gives 32 single-precision FLOP per cycle
 // per core.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <fstream>
 #include <iterator>
@@ -121,5 +122,35 @@ void BM_PredictClass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PredictClass)->Unit(benchmark::kMicrosecond);
+
+// This core's single-precision peak, measured: ten independent chains of 8-wide fused
+// multiply-adds keep both FMA units busy. The invoke rates above compare against this.
+__attribute__((target("avx2,fma"))) void BM_PeakFma(benchmark::State& state) {
+    constexpr int CHAINS = 10, STEPS = 1000;
+    __m256 c0 = _mm256_set1_ps(0), c1 = _mm256_set1_ps(1), c2 = _mm256_set1_ps(2),
+           c3 = _mm256_set1_ps(3), c4 = _mm256_set1_ps(4), c5 = _mm256_set1_ps(5),
+           c6 = _mm256_set1_ps(6), c7 = _mm256_set1_ps(7), c8 = _mm256_set1_ps(8),
+           c9 = _mm256_set1_ps(9);
+    const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
+    for (auto _ : state) {
+        for (int s = 0; s < STEPS; ++s) {
+            c0 = _mm256_fmadd_ps(c0, a, b), c1 = _mm256_fmadd_ps(c1, a, b),
+            c2 = _mm256_fmadd_ps(c2, a, b);
+            c3 = _mm256_fmadd_ps(c3, a, b), c4 = _mm256_fmadd_ps(c4, a, b),
+            c5 = _mm256_fmadd_ps(c5, a, b);
+            c6 = _mm256_fmadd_ps(c6, a, b), c7 = _mm256_fmadd_ps(c7, a, b),
+            c8 = _mm256_fmadd_ps(c8, a, b);
+            c9 = _mm256_fmadd_ps(c9, a, b);
+        }
+        benchmark::DoNotOptimize(c0), benchmark::DoNotOptimize(c1), benchmark::DoNotOptimize(c2);
+        benchmark::DoNotOptimize(c3), benchmark::DoNotOptimize(c4), benchmark::DoNotOptimize(c5);
+        benchmark::DoNotOptimize(c6), benchmark::DoNotOptimize(c7), benchmark::DoNotOptimize(c8);
+        benchmark::DoNotOptimize(c9);
+    }
+    double flops = 2.0 * 8 * CHAINS * STEPS;
+    state.counters["GFLOP/s"] = benchmark::Counter(
+        flops * static_cast<double>(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PeakFma)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
