@@ -76,25 +76,28 @@ std::string Text(const Json& v) {
 
 std::string Vector(Vec3 v) { return Text(Json::array({v.x, v.y, v.z})); }
 
+// An object is a "- " line; what belongs to it is indented under its name.
 void DumpObject(const GameObject& g, int depth, DumpWriter& writer, std::string& out) {
-    std::string indent(static_cast<size_t>(depth) * 2, ' ');
-    out += indent + g.name + "  [" + (g.activeSelf() ? "active" : "inactive") + ", layer " + std::to_string(g.layer()) +
-           ", tag " + g.tag + "]\n";
+    std::string indent(static_cast<size_t>(depth) * 4, ' ');
+    std::string inner = indent + "    ";
+    out += indent + "- " + g.name + "  [" + (g.activeSelf() ? "active" : "inactive") + ", layer " +
+           std::to_string(g.layer()) + ", tag " + g.tag + "]\n";
     const Transform& t = g.transform();
-    out += indent + "  transform  position " + Vector(t.localPosition()) + "  rotation " + Vector(t.localEulerAngles()) +
+    out += inner + "transform  position " + Vector(t.localPosition()) + "  rotation " + Vector(t.localEulerAngles()) +
            "  scale " + Vector(t.localScale()) + "\n";
     for (const auto& c : g.components()) {
         if (dynamic_cast<const Transform*>(c.get())) continue;
-        const ComponentType* type = ComponentRegistry::Instance().TypeOf(*c);
-        bool exact = type && type->type == std::type_index(typeid(*c));
-        out += indent + "  " + (exact ? type->name : c->TypeName()) + (c->enabled() ? "" : "  (disabled)");
+        const Component& component = *c;
+        const ComponentType* type = ComponentRegistry::Instance().TypeOf(component);
+        bool exact = type && type->type == std::type_index(typeid(component));
+        out += inner + (exact ? type->name : c->TypeName()) + (c->enabled() ? "" : "  (disabled)");
         if (!type) {
             out += "  (not registered: no fields known)\n";
             continue;
         }
         out += exact ? "\n" : "  (registered as its base " + type->name + ")\n";
         for (const FieldInfo& f : type->fields) {
-            out += indent + "    " + f.name + ": " + Text(f.write(*c, writer)) + "\n";
+            out += inner + "  " + f.name + ": " + Text(f.write(*c, writer)) + "\n";
         }
     }
     for (const auto& child : g.children()) DumpObject(*child, depth + 1, writer, out);

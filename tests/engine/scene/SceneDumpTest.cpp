@@ -23,19 +23,19 @@ TEST_F(DumpTest, ListsObjectsComponentsAndEveryRegisteredFieldAfterLoading) {
     result.roots[0]->AddComponent<Unregistered>();
     EXPECT_EQ(DumpScene(*world.ActiveScene()),
               "Scene 'Untitled': 1 root object\n"
-              "Root  [active, layer 0, tag Player]\n"
-              "  transform  position [1, 2.5, 0]  rotation [0, 0, 90]  scale [1, 1, 1]\n"
-              "  Marker\n"
-              "    value: 4\n"
-              "    peer: {\"ref\": \"Root/Leaf\", \"component\": \"Marker\"}\n"
-              "  Square  (disabled)\n"
-              "    size: 0.1\n"
-              "  Unregistered  (not registered: no fields known)\n"
-              "  Leaf  [inactive, layer 2, tag Untagged]\n"
-              "    transform  position [0, 0, 0]  rotation [0, 0, 0]  scale [1, 1, 1]\n"
+              "- Root  [active, layer 0, tag Player]\n"
+              "    transform  position [1, 2.5, 0]  rotation [0, 0, 90]  scale [1, 1, 1]\n"
               "    Marker\n"
-              "      value: -1\n"
-              "      peer: null\n");
+              "      value: 4\n"
+              "      peer: {\"ref\": \"Root/Leaf\", \"component\": \"Marker\"}\n"
+              "    Square  (disabled)\n"
+              "      size: 0.1\n"
+              "    Unregistered  (not registered: no fields known)\n"
+              "    - Leaf  [inactive, layer 2, tag Untagged]\n"
+              "        transform  position [0, 0, 0]  rotation [0, 0, 0]  scale [1, 1, 1]\n"
+              "        Marker\n"
+              "          value: -1\n"
+              "          peer: null\n");
 }
 
 }  // namespace

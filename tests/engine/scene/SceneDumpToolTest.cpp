@@ -39,10 +39,10 @@ TEST(SceneDumpTool, PrintsTheLoadedHierarchy) {
     ToolRun run = RunTool(scene.string() + " --content " + content.Path().string());
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("Scene 'room' (scenes/room.json): 1 root object\n"
-                                   "Room  [active, layer 4, tag Untagged]\n"));
-    EXPECT_THAT(run.out, HasSubstr("  Lamp  [active, layer 0, tag Untagged]\n"
-                                   "    transform  position [2, 0, 0]"));
-    EXPECT_THAT(run.out, HasSubstr("    Bulb  [inactive"));
+                                   "- Room  [active, layer 4, tag Untagged]\n"));
+    EXPECT_THAT(run.out, HasSubstr("    - Lamp  [active, layer 0, tag Untagged]\n"
+                                   "        transform  position [2, 0, 0]"));
+    EXPECT_THAT(run.out, HasSubstr("        - Bulb  [inactive"));
 }
 
 TEST(SceneDumpTool, ExitsWithTheErrorsOfABadFile) {
