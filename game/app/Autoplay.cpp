@@ -23,9 +23,21 @@ bool Autoplay::AtComingSoon() const {
     return false;
 }
 
-Engine::GameObject* Autoplay::NextTarget() const {
+Engine::GameObject* Autoplay::NextTarget() {
     for (auto* puzzle : world().FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
         if (puzzle->IsFinished() || !puzzle->HasStarted()) continue;
+        Engine::Scene* scene = puzzle->gameObject().scene();
+        if (scene && scene->handle() != minigameScene_) {
+            minigameScene_ = scene->handle();
+            // A reloaded minigame is a new scene: the player has learnt, so only the first try errs.
+            mistakesLeft_ = scene->name() == lastMistakeScene_ ? 0 : mistakesPerMinigame;
+            lastMistakeScene_ = scene->name();
+        }
+        if (mistakesLeft_ > 0 && !puzzle->wrongAnswers.empty()) {
+            auto& wrong = puzzle->wrongAnswers[static_cast<size_t>(mistakesLeft_) % puzzle->wrongAnswers.size()];
+            --mistakesLeft_;
+            if (wrong && wrong->gameObject().activeInHierarchy()) return &wrong->gameObject();
+        }
         int index = puzzle->currentAnswerIndex;
         if (index < 0 || index >= static_cast<int>(puzzle->sequencedAnswers.size())) continue;
         InGame::PuzzleAnswer* answer = puzzle->sequencedAnswers[static_cast<size_t>(index)].Get();
@@ -96,5 +108,6 @@ void Autoplay::Update() {
 INKSTORY_COMPONENT(Korvane::Autoplay, "Autoplay") {
     type.Field("framesBetweenTaps", &Korvane::Autoplay::framesBetweenTaps)
         .Field("framesToQuitAfterEnd", &Korvane::Autoplay::framesToQuitAfterEnd)
-        .Field("stallSeconds", &Korvane::Autoplay::stallSeconds);
+        .Field("stallSeconds", &Korvane::Autoplay::stallSeconds)
+        .Field("mistakesPerMinigame", &Korvane::Autoplay::mistakesPerMinigame);
 }

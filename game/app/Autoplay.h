@@ -19,6 +19,8 @@ public:
     int framesBetweenTaps = 12;   // a calm player's pace
     int framesToQuitAfterEnd = 30;
     float stallSeconds = 120;     // nothing to tap and no scene change for this long: stuck
+    // Wrong answers tapped first in every minigame that has some, to play the losing paths.
+    int mistakesPerMinigame = 0;
 
     int TapsMade() const { return taps_; }
     bool ReachedTheEnd() const { return endFrame_ != 0; }
@@ -32,13 +34,16 @@ protected:
 private:
     bool AtComingSoon() const;
     // The object the current minigame waits for a touch on, or null.
-    Engine::GameObject* NextTarget() const;
+    Engine::GameObject* NextTarget();
     void TapAt(Engine::Vec3 worldPosition, const std::string& what);
 
     // Something a player would notice changed: the loaded scenes or the target.
     std::string Situation(const Engine::GameObject* target) const;
 
     uint64_t busyUntil_ = 0;
+    int minigameScene_ = 0;  // handle of the minigame the mistakes budget belongs to
+    int mistakesLeft_ = 0;
+    std::string lastMistakeScene_;
     std::string situation_;
     double situationSince_ = 0;
     bool stalled_ = false;

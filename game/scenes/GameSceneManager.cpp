@@ -42,6 +42,7 @@ void GameSceneManager::UnloadMinigame(const std::string& minigameSceneName) {
 
 void GameSceneManager::ReloadMinigame() {
     std::string name = lastMinigameSceneName;
+    Engine::Log::Info("Playing '" + name + "' again");
     UnloadMinigame(name);
     LoadMinigame(name);
 }

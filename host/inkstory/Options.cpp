@@ -5,11 +5,12 @@
 namespace Host {
 
 std::string Usage() {
-    return "usage: inkstory [--headless] [--autoplay] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
+    return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--screenshot FILE]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
+           "  --mistakes N      with --autoplay: try N wrong answers first in each minigame\n"
            "  --frames N        stop after N frames\n"
            "  --data-dir DIR    where saves and preferences live\n"
            "  --content DIR     the content folder\n"
@@ -36,16 +37,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.realtime = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--frames") {
-            const std::string* v = value("--frames");
+        } else if (a == "--frames" || a == "--mistakes") {
+            const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;
             long n = 0;
             auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (ec != std::errc() || ptr != v->data() + v->size() || n < 0) {
-                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
+            if (ec != std::errc() || ptr != v->data() + v->size() || n < 0 || n > 1000000000) {
+                error = a + " needs a whole number, not \"" + *v + "\"";
                 return std::nullopt;
             }
-            o.frames = n;
+            if (a == "--frames") {
+                o.frames = n;
+            } else {
+                o.mistakes = static_cast<int>(n);
+            }
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
             const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;

@@ -9,6 +9,7 @@ namespace Host {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    int mistakes = 0;                // wrong answers the bot tries first in each minigame
     bool realtime = false;           // headless frames paced to the wall clock
     std::optional<long> frames;      // stop after this many frames
     std::string dataDir;             // empty: the platform default

@@ -56,6 +56,7 @@ int Run(const Host::Options& options) {
                 Engine::GameObject* bot = Engine::GameObject::Create("Autoplay");
                 world.DontDestroyOnLoad(*bot);
                 autoplay = bot->AddComponent<Korvane::Autoplay>();
+                autoplay->mistakesPerMinigame = options.mistakes;
             }
         }
     }

@@ -41,7 +41,12 @@ run "$work/fresh" || fail "the second run exited $?"
 grep -q 'coming soon' "$work/log" || fail "the finished save did not start at the coming-soon HUB"
 grep -q 'stage' "$work/log" && fail "the finished save played a level again"
 
-# 3. Killed between two levels, the game resumes at the level that was current.
+# 3. Wrong answers lose a minigame, which is played again, and the story still ends.
+run "$work/mistakes" --mistakes 3 || fail "the run with mistakes exited $?"
+grep -q "Playing 'Mini_PickStar' again" "$work/log" || fail "the lost minigame was not played again"
+grep -q 'coming soon' "$work/log" || fail "the run with mistakes did not reach the end"
+
+# 4. Killed between two levels, the game resumes at the level that was current.
 "$game" --headless --autoplay --realtime --content "$content" --data-dir "$work/killed" >"$work/log" 2>&1 &
 pid=$!
 for _ in $(seq 1 300); do
@@ -55,4 +60,4 @@ run "$work/killed" || fail "the resumed run exited $?"
 first=$(grep -m1 'stage ' "$work/log")
 [ "$first" = 'Level (0, 0, 1) "Pick the Star": stage intro' ] || fail "resumed at \"$first\" instead of the second level"
 
-echo "playthrough: 3 passed, 0 failed"
+echo "playthrough: 4 passed, 0 failed"

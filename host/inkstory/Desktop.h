@@ -1,0 +1,57 @@
+#pragma once
+// The desktop host: a window shaped like a phone held upright, showing the render system's
+// screen (720x1280 logical pixels, letterboxed and scaled to the window, which may be resized),
+// feeding the Input subsystem (the mouse as the first touch and primary pointer, the fingers of
+// a touch screen as touches, the keyboard's arrows and action keys), playing the audio players
+// through the sound device, and reporting pause (minimised) and focus to Engine::Application.
+//
+// The world steps once per Frame(), paced to 60 frames a second; while the window is minimised
+// the game is paused and does not step. Everything runs on the main thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Engine {
+class World;
+}
+
+namespace Host {
+
+// True when a display is there to open a window on: DISPLAY or WAYLAND_DISPLAY is set and
+// SDL's video can start on it.
+bool HasDisplay();
+
+struct DesktopOptions {
+    std::string title = "Inkstory";
+    bool audio = true;
+    // Frames per second the loop paces itself to (vsync, where the driver gives it, does too).
+    int framesPerSecond = 60;
+};
+
+class DesktopHost {
+public:
+    DesktopHost();
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window (and the sound device, without which the game plays silently). False,
+    // with a log line saying why, when no window can be opened.
+    bool Open(Engine::World& world, const DesktopOptions& options = {});
+    // Handles the window's events, steps the world once and shows the frame. False once the
+    // window was closed (or the game asked to quit): the caller leaves its loop.
+    bool Frame();
+    // Closes the sound device (the game falls back to silent audio) and the window. Safe to call
+    // twice; the destructor calls it.
+    void Close();
+
+    bool IsOpen() const;
+    // The window's current size in screen points (tests, diagnostics).
+    void WindowSize(int& width, int& height) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Host

@@ -1,0 +1,41 @@
+#pragma once
+// How a run of the game is shown: in the desktop window when a display exists and --headless
+// was not given, headless otherwise; the screenshot (--screenshot) written when the run ends;
+// a single scene file (--scene-file) loaded in place of the build's first scene.
+#include <string>
+#include <vector>
+
+#include "host/inkstory/Desktop.h"
+#include "host/inkstory/Options.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Host {
+
+// True when this run gets a window. Decided once per process.
+bool WantsWindow(const Options& options);
+
+class GameHost {
+public:
+    // Opens the window when WantsWindow, and turns the screen's rendering on when it is looked
+    // at. False (logged) when a window was wanted and cannot be opened.
+    bool Start(Engine::World& world, const Options& options);
+    bool windowed() const { return window_; }
+    // Loads options.sceneFile as the active scene; false (each fault logged) when it fails.
+    bool LoadSceneFile(const Options& options);
+    // One frame: in the window (events, step, show, pace) or headless. False once the window
+    // was closed.
+    bool Step();
+    // Writes the screenshot when one was asked for; false when it could not be written.
+    bool Finish();
+
+private:
+    Engine::World* world_ = nullptr;
+    bool window_ = false;
+    std::string screenshot_;
+    DesktopHost desktop_;
+};
+
+}  // namespace Host

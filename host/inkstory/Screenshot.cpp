@@ -1,0 +1,41 @@
+#include "host/inkstory/Screenshot.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace Host {
+
+void ConfigureRendering(Engine::World& world, bool window, bool screenshot) {
+    Engine::RenderSystem::Of(world).SetScreenRendering(window || screenshot);
+}
+
+bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file) {
+    const Engine::RenderSystem* render = world.FindSubsystem<Engine::RenderSystem>();
+    if (!render || render->screen().IsEmpty()) {
+        Engine::Log::Error("No screenshot written to '" + file.string() +
+                           "': no frame was rendered (run at least one frame)");
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!Engine::SavePngFile(render->screen(), file.string())) return false;
+    Engine::Log::Info("Screenshot of frame " + std::to_string(render->lastFrame().frame) + " written to '" +
+                      file.string() + "'");
+    return true;
+}
+
+std::vector<std::string> LoadSceneFileAsActive(Engine::World& world, const std::filesystem::path& file) {
+    if (!std::filesystem::is_regular_file(file)) return {"the scene file '" + file.string() + "' does not exist"};
+    Engine::Scene& scene = world.CreateScene(file.stem().string(), file.string());
+    world.SetActiveScene(&scene);
+    Engine::SceneLoadOptions options;
+    options.contentFolder = Engine::Paths::AssetsFolder();
+    options.label = file.string();
+    return Engine::LoadSceneFile(scene, file, options).errors;
+}
+
+}  // namespace Host
