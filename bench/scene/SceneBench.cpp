@@ -1,5 +1,6 @@
 // Scene loading: 1,000 objects with three components each, from text (parse, compile,
-// create) and from the compiled cache (what a scene loaded again costs), and run-time copies.
+// create, and the plan dropped again), the first load of a file, a load from the compiled
+// cache (what a scene loaded again costs), through the scene manager, and run-time copies.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -102,7 +103,28 @@ void BM_LoadScene1000Objects3Components_FromText(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene1000Objects3Components_FromText)->Unit(benchmark::kMicrosecond);
 
-// The JSON parse alone, the floor under loading from text.
+// The first load of a scene file: read, parse, compile, create. The compiled plan stays cached
+// (as it does in the game), so dropping it is not counted.
+void BM_LoadScene1000Objects3Components_FirstLoadOfFile(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Content content;
+    World world;
+    SceneLoadOptions options{content.folder, "scenes/big.json"};
+    std::filesystem::path file = content.folder / "scenes/big.json";
+    for (auto _ : state) {
+        Scene& scene = world.CreateScene("Big");
+        auto result = LoadSceneFile(scene, file, options);
+        if (!result.ok()) state.SkipWithError(result.errors[0].c_str());
+        state.PauseTiming();
+        Unload(world, scene);
+        ClearSceneCache();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * OBJECTS);
+}
+BENCHMARK(BM_LoadScene1000Objects3Components_FirstLoadOfFile)->Unit(benchmark::kMicrosecond);
+
+// The JSON parse alone with nlohmann, for comparison with the reader the loader uses.
 void BM_ParseJsonOf1000ObjectScene(benchmark::State& state) {
     std::string text = SceneText();
     for (auto _ : state) {

@@ -614,6 +614,28 @@ private:
 
     // Components grouped by object and fields by component, keeping file order within each.
     void Finalize() {
+        // Files without templates come out in order already.
+        auto byObject = [&](const PlanComponent& a, const PlanComponent& b) { return a.object < b.object; };
+        auto byComponent = [](const PlanField& a, const PlanField& b) { return a.component < b.component; };
+        if (!std::is_sorted(plan_.components.begin(), plan_.components.end(), byObject)) SortComponents();
+        if (!std::is_sorted(plan_.fields.begin(), plan_.fields.end(), byComponent)) {
+            std::stable_sort(plan_.fields.begin(), plan_.fields.end(), byComponent);
+        }
+        for (auto& o : plan_.objects) o.componentCount = 0;
+        for (size_t i = plan_.components.size(); i-- > 0;) {
+            PlanObject& o = plan_.objects[plan_.components[i].object];
+            o.firstComponent = static_cast<uint32_t>(i);
+            ++o.componentCount;
+        }
+        for (auto& c : plan_.components) c.fieldCount = 0;
+        for (size_t i = plan_.fields.size(); i-- > 0;) {
+            PlanComponent& c = plan_.components[plan_.fields[i].component];
+            c.firstField = static_cast<uint32_t>(i);
+            ++c.fieldCount;
+        }
+    }
+
+    void SortComponents() {
         std::vector<uint32_t> order(plan_.components.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -632,20 +654,6 @@ private:
             for (auto& [id, target] : s.ids) {
                 if (target.component) target.index = newIndex[target.index];
             }
-        }
-        std::stable_sort(plan_.fields.begin(), plan_.fields.end(),
-                         [](const PlanField& a, const PlanField& b) { return a.component < b.component; });
-        for (auto& o : plan_.objects) o.componentCount = 0;
-        for (size_t i = plan_.components.size(); i-- > 0;) {
-            PlanObject& o = plan_.objects[plan_.components[i].object];
-            o.firstComponent = static_cast<uint32_t>(i);
-            ++o.componentCount;
-        }
-        for (auto& c : plan_.components) c.fieldCount = 0;
-        for (size_t i = plan_.fields.size(); i-- > 0;) {
-            PlanComponent& c = plan_.components[plan_.fields[i].component];
-            c.firstField = static_cast<uint32_t>(i);
-            ++c.fieldCount;
         }
     }
 
@@ -872,6 +880,7 @@ const fs::path* CurrentContentFolder(const ReadContext& ctx) {
 
 InstantiateResult Instantiate(const ScenePlan& plan, const InstantiateOptions& options) {
     InstantiateResult result;
+    // The world GameObject::Create puts the objects in, so the construction scope holds them.
     World* world = options.parent ? &options.parent->world() : World::Current();
     if (!world) {
         result.errors.push_back(plan.files[0] + ": no World exists to create the objects in");
