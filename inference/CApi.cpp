@@ -26,8 +26,8 @@ namespace {
 TfLiteModel* MakeModel(std::unique_ptr<Inference::LoadedModel> loaded, const void* data,
                        size_t size) {
     std::string error;
-    loaded->spec = Inference::ReadModel(data, size, error);
-    if (loaded->spec == nullptr) {
+    loaded->def = Inference::ReadModel(data, size, error);
+    if (loaded->def == nullptr) {
         Engine::Log::Error("Inference: model refused: " + error);
         return nullptr;
     }

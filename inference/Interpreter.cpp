@@ -12,8 +12,8 @@ namespace {
 constexpr size_t ARENA_ALIGNMENT = 64;
 constexpr int32_t MAX_RESIZE_RANK = 8;
 
-std::string NodeName(size_t index, const OperatorSpec& spec) {
-    return "operator " + std::to_string(index) + " (" + spec.DisplayName() + ")";
+std::string NodeName(size_t index, const OperatorDef& def) {
+    return "operator " + std::to_string(index) + " (" + def.DisplayName() + ")";
 }
 
 }  // namespace
@@ -35,10 +35,10 @@ std::unique_ptr<Interpreter> Interpreter::Create(std::shared_ptr<const LoadedMod
 // Checks that the operators form a sequence over defined tensors, folds constant float16
 // weights, and makes one kernel per remaining operator.
 bool Interpreter::Build() {
-    const ModelSpec& spec = *model_->spec;
-    tensors_.resize(spec.tensors.size());
-    for (size_t i = 0; i < spec.tensors.size(); ++i) {
-        const TensorSpec& from = spec.tensors[i];
+    const ModelDef& def = *model_->def;
+    tensors_.resize(def.tensors.size());
+    for (size_t i = 0; i < def.tensors.size(); ++i) {
+        const TensorDef& from = def.tensors[i];
         Tensor& t = tensors_[i];
         t.name = from.name;
         t.type = from.type;
@@ -61,10 +61,10 @@ bool Interpreter::Build() {
     // Defined so far: constants and graph inputs; each operator defines its outputs.
     std::vector<bool> defined(tensors_.size(), false);
     for (size_t i = 0; i < tensors_.size(); ++i) defined[i] = tensors_[i].constant;
-    for (int32_t input : spec.inputs) defined[input] = true;
+    for (int32_t input : def.inputs) defined[input] = true;
 
-    for (size_t index = 0; index < spec.operators.size(); ++index) {
-        const OperatorSpec& op = spec.operators[index];
+    for (size_t index = 0; index < def.operators.size(); ++index) {
+        const OperatorDef& op = def.operators[index];
         KernelFactory factory = op.supported ? FindKernel(op.Code()) : nullptr;
         if (factory == nullptr) {
             std::string why =
@@ -75,7 +75,7 @@ bool Interpreter::Build() {
             return false;
         }
         Node node;
-        node.spec = &op;
+        node.def = &op;
         for (int32_t in : op.inputs) {
             if (in < 0) {
                 node.inputs.push_back(nullptr);
@@ -121,7 +121,7 @@ bool Interpreter::Build() {
         kernels_.push_back(factory(op));
         nodes_.push_back(std::move(node));
     }
-    for (int32_t out : spec.outputs) {
+    for (int32_t out : def.outputs) {
         if (!defined[out]) {
             Engine::Log::Error("Inference: subgraph output tensor " + std::to_string(out) +
                                " is never written");
@@ -133,12 +133,12 @@ bool Interpreter::Build() {
 
 Tensor* Interpreter::Input(int32_t index) {
     if (index < 0 || index >= InputCount()) return nullptr;
-    return &tensors_[model_->spec->inputs[index]];
+    return &tensors_[model_->def->inputs[index]];
 }
 
 Tensor* Interpreter::Output(int32_t index) {
     if (index < 0 || index >= OutputCount()) return nullptr;
-    return &tensors_[model_->spec->outputs[index]];
+    return &tensors_[model_->def->outputs[index]];
 }
 
 TfLiteStatus Interpreter::ResizeInput(int32_t index, const int* dims, int32_t rank) {
@@ -171,8 +171,8 @@ TfLiteStatus Interpreter::AllocateTensors() {
     for (size_t i = 0; i < nodes_.size(); ++i) {
         std::string error;
         if (!kernels_[i]->Prepare(nodes_[i], error)) {
-            size_t index = static_cast<size_t>(nodes_[i].spec - model_->spec->operators.data());
-            Engine::Log::Error("Inference: " + NodeName(index, *nodes_[i].spec) + ": " + error);
+            size_t index = static_cast<size_t>(nodes_[i].def - model_->def->operators.data());
+            Engine::Log::Error("Inference: " + NodeName(index, *nodes_[i].def) + ": " + error);
             return kTfLiteError;
         }
         operations += kernels_[i]->Operations(nodes_[i]);
@@ -184,7 +184,7 @@ TfLiteStatus Interpreter::AllocateTensors() {
     }
     // Every computed tensor gets its own aligned slot; the graphs this runtime serves are small.
     std::vector<Tensor*> computed;
-    for (int32_t input : model_->spec->inputs) computed.push_back(&tensors_[input]);
+    for (int32_t input : model_->def->inputs) computed.push_back(&tensors_[input]);
     for (const Node& node : nodes_) {
         for (Tensor* out : node.outputs) computed.push_back(out);
     }
@@ -216,8 +216,8 @@ TfLiteStatus Interpreter::AllocateTensors() {
 
     if (options_.backend == Backend::automatic) {
         std::string reason;
-        xnnpack_ = XnnpackRuntime::Build(nodes_, tensors_, model_->spec->inputs,
-                                         model_->spec->outputs, options_.numThreads, reason);
+        xnnpack_ = XnnpackRuntime::Build(nodes_, tensors_, model_->def->inputs,
+                                         model_->def->outputs, options_.numThreads, reason);
         if (xnnpack_ == nullptr && !fallbackLogged_) {
             fallbackLogged_ = true;
             Engine::Log::Warning("Inference: XNNPACK cannot run this model (" + reason +

@@ -28,7 +28,7 @@ struct InterpreterOptions {
 // handle and every interpreter made from it, so the handle may be deleted first.
 struct LoadedModel {
     std::vector<uint8_t> ownedBytes;
-    std::unique_ptr<ModelSpec> spec;
+    std::unique_ptr<ModelDef> def;
 };
 
 class XnnpackRuntime;
@@ -46,8 +46,8 @@ public:
                                                const InterpreterOptions& options);
     ~Interpreter();
 
-    int32_t InputCount() const { return static_cast<int32_t>(model_->spec->inputs.size()); }
-    int32_t OutputCount() const { return static_cast<int32_t>(model_->spec->outputs.size()); }
+    int32_t InputCount() const { return static_cast<int32_t>(model_->def->inputs.size()); }
+    int32_t OutputCount() const { return static_cast<int32_t>(model_->def->outputs.size()); }
     Tensor* Input(int32_t index);
     Tensor* Output(int32_t index);
 

@@ -43,7 +43,7 @@ std::string BuiltinOperatorName(int32_t code) {
     return "BUILTIN_" + std::to_string(code);
 }
 
-std::string OperatorSpec::DisplayName() const {
+std::string OperatorDef::DisplayName() const {
     if (builtinCode == 32) return "custom operator '" + customCode + "'";
     return BuiltinOperatorName(builtinCode);
 }

@@ -97,7 +97,7 @@ using OperatorOptions =
                  FullyConnectedOptions, SoftmaxOptions, ConcatenationOptions, ElementwiseOptions,
                  ReshapeOptions, ReducerOptions>;
 
-struct TensorSpec {
+struct TensorDef {
     std::string name;
     TfLiteType type = kTfLiteNoType;
     std::vector<int32_t> shape;
@@ -107,7 +107,7 @@ struct TensorSpec {
     size_t dataSize = 0;
 };
 
-struct OperatorSpec {
+struct OperatorDef {
     int32_t builtinCode = 0;
     int32_t version = 1;
     // Empty for builtin operators.
@@ -126,9 +126,9 @@ struct OperatorSpec {
     std::string DisplayName() const;
 };
 
-struct ModelSpec {
-    std::vector<TensorSpec> tensors;
-    std::vector<OperatorSpec> operators;
+struct ModelDef {
+    std::vector<TensorDef> tensors;
+    std::vector<OperatorDef> operators;
     std::vector<int32_t> inputs;
     std::vector<int32_t> outputs;
 };
@@ -145,6 +145,6 @@ inline constexpr size_t MAX_TENSOR_ELEMENTS = size_t{1} << 28;
 
 // Verifies and reads a model. On failure returns null and sets `error` to one line that says
 // what was wrong, naming the tensor or operator.
-std::unique_ptr<ModelSpec> ReadModel(const void* data, size_t size, std::string& error);
+std::unique_ptr<ModelDef> ReadModel(const void* data, size_t size, std::string& error);
 
 }  // namespace Inference

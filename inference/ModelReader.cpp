@@ -20,16 +20,16 @@ public:
     Reader(const uint8_t* data, size_t size, std::string& error)
         : base_(data), size_(size), error_(error) {}
 
-    std::unique_ptr<ModelSpec> Read();
+    std::unique_ptr<ModelDef> Read();
 
 private:
     bool Fail(std::string text) {
         error_ = std::move(text);
         return false;
     }
-    bool ReadTensor(const tflite::Tensor* tensor, size_t index, TensorSpec& spec);
-    bool ReadOperator(const tflite::Operator* op, size_t index, OperatorSpec& spec);
-    bool ReadOptions(const tflite::Operator* op, const std::string& where, OperatorSpec& spec);
+    bool ReadTensor(const tflite::Tensor* tensor, size_t index, TensorDef& def);
+    bool ReadOperator(const tflite::Operator* op, size_t index, OperatorDef& def);
+    bool ReadOptions(const tflite::Operator* op, const std::string& where, OperatorDef& def);
     bool ReadIndexList(const flatbuffers::Vector<int32_t>* list, bool allowOmitted,
                        const std::string& where, std::vector<int32_t>& out);
 
@@ -138,7 +138,7 @@ bool MapPadding(tflite::Padding in, Padding& out) {
     return false;
 }
 
-std::unique_ptr<ModelSpec> Reader::Read() {
+std::unique_ptr<ModelDef> Reader::Read() {
     if (base_ == nullptr || size_ == 0) {
         Fail("the model buffer is empty");
         return nullptr;
@@ -164,32 +164,32 @@ std::unique_ptr<ModelSpec> Reader::Read() {
         return nullptr;
     }
     const tflite::SubGraph* graph = subgraphs->Get(0);
-    auto spec = std::make_unique<ModelSpec>();
+    auto def = std::make_unique<ModelDef>();
 
     const auto* tensors = graph->tensors();
     tensorCount_ = tensors ? tensors->size() : 0;
-    spec->tensors.resize(tensorCount_);
+    def->tensors.resize(tensorCount_);
     for (size_t i = 0; i < tensorCount_; ++i) {
-        if (!ReadTensor(tensors->Get(static_cast<flatbuffers::uoffset_t>(i)), i, spec->tensors[i]))
+        if (!ReadTensor(tensors->Get(static_cast<flatbuffers::uoffset_t>(i)), i, def->tensors[i]))
             return nullptr;
     }
-    if (!ReadIndexList(graph->inputs(), false, "the subgraph inputs", spec->inputs) ||
-        !ReadIndexList(graph->outputs(), false, "the subgraph outputs", spec->outputs)) {
+    if (!ReadIndexList(graph->inputs(), false, "the subgraph inputs", def->inputs) ||
+        !ReadIndexList(graph->outputs(), false, "the subgraph outputs", def->outputs)) {
         return nullptr;
     }
-    for (int32_t input : spec->inputs) {
-        if (spec->tensors[input].data != nullptr) {
+    for (int32_t input : def->inputs) {
+        if (def->tensors[input].data != nullptr) {
             Fail("subgraph input tensor " + std::to_string(input) + " is a constant");
             return nullptr;
         }
     }
     if (const auto* ops = graph->operators()) {
-        spec->operators.resize(ops->size());
+        def->operators.resize(ops->size());
         for (flatbuffers::uoffset_t i = 0; i < ops->size(); ++i) {
-            if (!ReadOperator(ops->Get(i), i, spec->operators[i])) return nullptr;
+            if (!ReadOperator(ops->Get(i), i, def->operators[i])) return nullptr;
         }
     }
-    return spec;
+    return def;
 }
 
 bool Reader::ReadIndexList(const flatbuffers::Vector<int32_t>* list, bool allowOmitted,
@@ -208,21 +208,21 @@ bool Reader::ReadIndexList(const flatbuffers::Vector<int32_t>* list, bool allowO
     return true;
 }
 
-bool Reader::ReadTensor(const tflite::Tensor* tensor, size_t index, TensorSpec& spec) {
+bool Reader::ReadTensor(const tflite::Tensor* tensor, size_t index, TensorDef& def) {
     std::string where = "tensor " + std::to_string(index);
     if (tensor->name() != nullptr) {
-        spec.name = tensor->name()->str();
-        where += " '" + spec.name + "'";
+        def.name = tensor->name()->str();
+        where += " '" + def.name + "'";
     }
-    if (!MapType(tensor->type(), spec.type)) {
+    if (!MapType(tensor->type(), def.type)) {
         return Fail(where + " has unknown element type " +
                     std::to_string(static_cast<int>(tensor->type())));
     }
     if (const auto* shape = tensor->shape()) {
-        spec.shape.assign(shape->begin(), shape->end());
+        def.shape.assign(shape->begin(), shape->end());
     }
     size_t elements = 0;
-    if (!ElementCount(spec.shape, MAX_TENSOR_ELEMENTS, elements) || elements == 0) {
+    if (!ElementCount(def.shape, MAX_TENSOR_ELEMENTS, elements) || elements == 0) {
         return Fail(where + " has an empty, negative or oversized shape");
     }
     if (tensor->sparsity() != nullptr)
@@ -255,19 +255,19 @@ bool Reader::ReadTensor(const tflite::Tensor* tensor, size_t index, TensorSpec& 
         byteCount = buffer->data()->size();
     }
     if (byteCount == 0) return true;
-    size_t elementSize = ElementSize(spec.type);
+    size_t elementSize = ElementSize(def.type);
     if (elementSize == 0)
         return Fail(where + " holds constant data of a type without a fixed size");
     if (byteCount != elements * elementSize) {
         return Fail(where + " holds " + std::to_string(byteCount) +
                     " bytes of data but its shape needs " + std::to_string(elements * elementSize));
     }
-    spec.data = bytes;
-    spec.dataSize = byteCount;
+    def.data = bytes;
+    def.dataSize = byteCount;
     return true;
 }
 
-bool Reader::ReadOperator(const tflite::Operator* op, size_t index, OperatorSpec& spec) {
+bool Reader::ReadOperator(const tflite::Operator* op, size_t index, OperatorDef& def) {
     std::string where = "operator " + std::to_string(index);
     const auto* codes = model_->operator_codes();
     if (codes == nullptr || op->opcode_index() >= codes->size()) {
@@ -279,22 +279,22 @@ bool Reader::ReadOperator(const tflite::Operator* op, size_t index, OperatorSpec
     // one then holds the placeholder 127): the larger of the two is the code.
     int32_t wide = static_cast<int32_t>(code->builtin_code());
     int32_t narrow = code->deprecated_builtin_code();
-    spec.builtinCode = std::max(wide, narrow);
-    if (spec.builtinCode < 0)
-        return Fail(where + " has negative operator code " + std::to_string(spec.builtinCode));
-    spec.version = code->version();
-    if (spec.builtinCode == CUSTOM_CODE) {
-        spec.customCode = code->custom_code() ? code->custom_code()->str() : std::string();
+    def.builtinCode = std::max(wide, narrow);
+    if (def.builtinCode < 0)
+        return Fail(where + " has negative operator code " + std::to_string(def.builtinCode));
+    def.version = code->version();
+    if (def.builtinCode == CUSTOM_CODE) {
+        def.customCode = code->custom_code() ? code->custom_code()->str() : std::string();
     }
-    where += " (" + spec.DisplayName() + ")";
-    if (!ReadIndexList(op->inputs(), true, where + " inputs", spec.inputs) ||
-        !ReadIndexList(op->outputs(), false, where + " outputs", spec.outputs)) {
+    where += " (" + def.DisplayName() + ")";
+    if (!ReadIndexList(op->inputs(), true, where + " inputs", def.inputs) ||
+        !ReadIndexList(op->outputs(), false, where + " outputs", def.outputs)) {
         return false;
     }
-    return ReadOptions(op, where, spec);
+    return ReadOptions(op, where, def);
 }
 
-bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, OperatorSpec& spec) {
+bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, OperatorDef& def) {
     using tflite::BuiltinOptions;
     BuiltinOptions type = op->builtin_options_type();
     // The verifier accepts a union tag without its table; such options are simply missing.
@@ -309,8 +309,8 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
     std::string unsupported;
     auto positive = [](int32_t v) { return v >= 1; };
 
-    spec.supported = true;
-    switch (spec.Code()) {
+    def.supported = true;
+    switch (def.Code()) {
         case BuiltinOperator::conv2d: {
             if (!expect(tflite::BuiltinOptions_Conv2DOptions, true)) return false;
             const auto* o = op->builtin_options_as_Conv2DOptions();
@@ -323,7 +323,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 return fail("a dilation below 1");
             if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                 return fail("an unknown fused activation");
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::depthwiseConv2d: {
@@ -340,7 +340,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
             if (out.depthMultiplier < 0) return fail("a negative depth multiplier");
             if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                 return fail("an unknown fused activation");
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::averagePool2d:
@@ -356,7 +356,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 return fail("a filter size below 1");
             if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                 return fail("an unknown fused activation");
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::fullyConnected: {
@@ -369,7 +369,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                     unsupported = "shuffled weights";
                 out.keepNumDims = o->keep_num_dims();
             }
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::softmax: {
@@ -379,7 +379,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
             out.beta = 0.0f;
             if (const auto* o = op->builtin_options_as_SoftmaxOptions()) out.beta = o->beta();
             if (!std::isfinite(out.beta)) return fail("a softmax beta that is not finite");
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::concatenation: {
@@ -392,7 +392,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 // The standard runtime refuses a fused activation on float concatenation too.
                 if (out.activation != Activation::none) unsupported = "a fused activation";
             }
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::add: {
@@ -402,7 +402,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                     return fail("an unknown fused activation");
             }
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::mul: {
@@ -412,7 +412,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                 if (!MapActivation(o->fused_activation_function(), out.activation, unsupported))
                     return fail("an unknown fused activation");
             }
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::reshape: {
@@ -424,7 +424,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
                     out.newShape.assign(shape->begin(), shape->end());
                 }
             }
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::mean: {
@@ -432,7 +432,7 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
             ReducerOptions out;
             if (const auto* o = op->builtin_options_as_ReducerOptions())
                 out.keepDims = o->keep_dims();
-            spec.options = out;
+            def.options = out;
             break;
         }
         case BuiltinOperator::pad:
@@ -447,19 +447,19 @@ bool Reader::ReadOptions(const tflite::Operator* op, const std::string& where, O
         case BuiltinOperator::logistic:
             break;
         default:
-            spec.supported = false;
+            def.supported = false;
             break;
     }
     if (!unsupported.empty()) {
-        spec.supported = false;
-        spec.unsupportedReason = unsupported;
+        def.supported = false;
+        def.unsupportedReason = unsupported;
     }
     return true;
 }
 
 }  // namespace
 
-std::unique_ptr<ModelSpec> ReadModel(const void* data, size_t size, std::string& error) {
+std::unique_ptr<ModelDef> ReadModel(const void* data, size_t size, std::string& error) {
     Reader reader(static_cast<const uint8_t*>(data), size, error);
     return reader.Read();
 }

@@ -159,8 +159,8 @@ uint32_t Builder::StaticFloats(std::vector<float> data) {
 }
 
 bool Builder::Node(const Inference::Node& node, std::string& reason) {
-    const OperatorSpec& spec = *node.spec;
-    std::string name = spec.DisplayName();
+    const OperatorDef& def = *node.def;
+    std::string name = def.DisplayName();
     // Every node here has exactly one output. XNNPACK leaves an internal value nobody reads
     // without memory, so such a node stays with the reference kernels.
     uint32_t outIndex = Index(node.outputs[0]);
@@ -174,7 +174,7 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
         return i < node.inputs.size() ? Value(node.inputs[i]) : XNN_INVALID_VALUE_ID;
     };
 
-    switch (spec.Code()) {
+    switch (def.Code()) {
         case BuiltinOperator::conv2d:
             return Convolution(node, false, reason);
         case BuiltinOperator::depthwiseConv2d:
@@ -188,7 +188,7 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
         case BuiltinOperator::pad:
             return Pad(node, reason);
         case BuiltinOperator::fullyConnected: {
-            const auto& o = std::get<FullyConnectedOptions>(spec.options);
+            const auto& o = std::get<FullyConnectedOptions>(def.options);
             if (!node.inputs[1]->constant)
                 return Fail(reason, name + " has weights computed at run time");
             bool hasBias = node.inputs.size() > 2 && node.inputs[2] != nullptr;
@@ -205,12 +205,12 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
         }
         case BuiltinOperator::add:
         case BuiltinOperator::mul: {
-            const auto& o = std::get<ElementwiseOptions>(spec.options);
+            const auto& o = std::get<ElementwiseOptions>(def.options);
             uint32_t a = in(0), b = in(1);
             if (a == XNN_INVALID_VALUE_ID || b == XNN_INVALID_VALUE_ID)
                 return Fail(reason, name + " has inputs XNNPACK cannot hold");
             ActivationRange(o.activation, lo, hi);
-            if (spec.Code() == BuiltinOperator::add)
+            if (def.Code() == BuiltinOperator::add)
                 return Ok(xnn_define_add2(s_.subgraph, lo, hi, a, b, out, 0), "ADD", reason);
             return Ok(xnn_define_multiply2(s_.subgraph, lo, hi, a, b, out, 0), "MUL", reason);
         }
@@ -224,7 +224,7 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
                       "RESHAPE", reason);
         }
         case BuiltinOperator::softmax: {
-            if (std::get<SoftmaxOptions>(spec.options).beta != 1.0f)
+            if (std::get<SoftmaxOptions>(def.options).beta != 1.0f)
                 return Fail(reason, name + " with a beta other than 1");
             uint32_t x = in(0);
             if (x == XNN_INVALID_VALUE_ID)
@@ -234,9 +234,9 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
         case BuiltinOperator::relu:
         case BuiltinOperator::relu6:
         case BuiltinOperator::reluN1To1: {
-            Activation a = spec.Code() == BuiltinOperator::relu    ? Activation::relu
-                           : spec.Code() == BuiltinOperator::relu6 ? Activation::relu6
-                                                                   : Activation::reluN1To1;
+            Activation a = def.Code() == BuiltinOperator::relu    ? Activation::relu
+                           : def.Code() == BuiltinOperator::relu6 ? Activation::relu6
+                                                                  : Activation::reluN1To1;
             ActivationRange(a, lo, hi);
             uint32_t x = in(0);
             if (x == XNN_INVALID_VALUE_ID)
@@ -275,11 +275,11 @@ bool Builder::Convolution(const Inference::Node& node, bool depthwise, std::stri
     int32_t strideH, strideW, dilationH, dilationW;
     Activation activation;
     if (depthwise) {
-        const auto& o = std::get<DepthwiseConv2DOptions>(node.spec->options);
+        const auto& o = std::get<DepthwiseConv2DOptions>(node.def->options);
         padding = o.padding, strideH = o.strideH, strideW = o.strideW, dilationH = o.dilationH,
         dilationW = o.dilationW, activation = o.activation;
     } else {
-        const auto& o = std::get<Conv2DOptions>(node.spec->options);
+        const auto& o = std::get<Conv2DOptions>(node.def->options);
         padding = o.padding, strideH = o.strideH, strideW = o.strideW, dilationH = o.dilationH,
         dilationW = o.dilationW, activation = o.activation;
     }
@@ -302,7 +302,7 @@ bool Builder::Convolution(const Inference::Node& node, bool depthwise, std::stri
 }
 
 bool Builder::Pool(const Inference::Node& node, bool max, std::string& reason) {
-    const auto& o = std::get<Pool2DOptions>(node.spec->options);
+    const auto& o = std::get<Pool2DOptions>(node.def->options);
     const Tensor& input = *node.inputs[0];
     const Tensor& output = *node.outputs[0];
     uint32_t x = Value(&input), y = Value(&output);

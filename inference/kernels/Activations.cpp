@@ -42,16 +42,16 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeRelu(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakeRelu(const OperatorDef&) {
     return std::make_unique<ClampKernel>(Activation::relu);
 }
-std::unique_ptr<Kernel> MakeRelu6(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakeRelu6(const OperatorDef&) {
     return std::make_unique<ClampKernel>(Activation::relu6);
 }
-std::unique_ptr<Kernel> MakeReluN1To1(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakeReluN1To1(const OperatorDef&) {
     return std::make_unique<ClampKernel>(Activation::reluN1To1);
 }
-std::unique_ptr<Kernel> MakeLogistic(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakeLogistic(const OperatorDef&) {
     return std::make_unique<Logistic>();
 }
 

@@ -87,8 +87,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeConcatenation(const OperatorSpec& spec) {
-    return std::make_unique<Concatenation>(std::get<ConcatenationOptions>(spec.options));
+std::unique_ptr<Kernel> MakeConcatenation(const OperatorDef& def) {
+    return std::make_unique<Concatenation>(std::get<ConcatenationOptions>(def.options));
 }
 
 }  // namespace Inference

@@ -179,12 +179,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeConv2D(const OperatorSpec& spec) {
-    return std::make_unique<Conv2D>(std::get<Conv2DOptions>(spec.options));
+std::unique_ptr<Kernel> MakeConv2D(const OperatorDef& def) {
+    return std::make_unique<Conv2D>(std::get<Conv2DOptions>(def.options));
 }
 
-std::unique_ptr<Kernel> MakeDepthwiseConv2D(const OperatorSpec& spec) {
-    return std::make_unique<DepthwiseConv2D>(std::get<DepthwiseConv2DOptions>(spec.options));
+std::unique_ptr<Kernel> MakeDepthwiseConv2D(const OperatorDef& def) {
+    return std::make_unique<DepthwiseConv2D>(std::get<DepthwiseConv2DOptions>(def.options));
 }
 
 }  // namespace Inference

@@ -32,7 +32,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeDequantize(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakeDequantize(const OperatorDef&) {
     return std::make_unique<Dequantize>();
 }
 

@@ -100,12 +100,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeAdd(const OperatorSpec& spec) {
-    return std::make_unique<Binary<BinaryKind::add>>(std::get<ElementwiseOptions>(spec.options));
+std::unique_ptr<Kernel> MakeAdd(const OperatorDef& def) {
+    return std::make_unique<Binary<BinaryKind::add>>(std::get<ElementwiseOptions>(def.options));
 }
 
-std::unique_ptr<Kernel> MakeMul(const OperatorSpec& spec) {
-    return std::make_unique<Binary<BinaryKind::mul>>(std::get<ElementwiseOptions>(spec.options));
+std::unique_ptr<Kernel> MakeMul(const OperatorDef& def) {
+    return std::make_unique<Binary<BinaryKind::mul>>(std::get<ElementwiseOptions>(def.options));
 }
 
 }  // namespace Inference

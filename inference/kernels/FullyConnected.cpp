@@ -82,8 +82,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeFullyConnected(const OperatorSpec& spec) {
-    return std::make_unique<FullyConnected>(std::get<FullyConnectedOptions>(spec.options));
+std::unique_ptr<Kernel> MakeFullyConnected(const OperatorDef& def) {
+    return std::make_unique<FullyConnected>(std::get<FullyConnectedOptions>(def.options));
 }
 
 }  // namespace Inference

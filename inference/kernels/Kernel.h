@@ -15,7 +15,7 @@
 namespace Inference {
 
 struct Node {
-    const OperatorSpec* spec = nullptr;
+    const OperatorDef* def = nullptr;
     // Null where the model omitted an optional input.
     std::vector<Tensor*> inputs;
     std::vector<Tensor*> outputs;
@@ -32,28 +32,28 @@ public:
     virtual uint64_t Operations(const Node& node) const { return node.outputs[0]->Elements(); }
 };
 
-using KernelFactory = std::unique_ptr<Kernel> (*)(const OperatorSpec& spec);
+using KernelFactory = std::unique_ptr<Kernel> (*)(const OperatorDef& def);
 
 // The factory for a builtin operator, or null when the runtime has no kernel for it.
 KernelFactory FindKernel(BuiltinOperator code);
 
 // Factories, one per operator family file.
-std::unique_ptr<Kernel> MakeConv2D(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeDepthwiseConv2D(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeFullyConnected(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeMaxPool2D(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeAveragePool2D(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeMean(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeAdd(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeMul(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeReshape(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeSoftmax(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakePad(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeConcatenation(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeRelu(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeRelu6(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeReluN1To1(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeLogistic(const OperatorSpec& spec);
-std::unique_ptr<Kernel> MakeDequantize(const OperatorSpec& spec);
+std::unique_ptr<Kernel> MakeConv2D(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeDepthwiseConv2D(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeFullyConnected(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeMaxPool2D(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeAveragePool2D(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeMean(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeAdd(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeMul(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeReshape(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeSoftmax(const OperatorDef& def);
+std::unique_ptr<Kernel> MakePad(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeConcatenation(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeRelu(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeRelu6(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeReluN1To1(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeLogistic(const OperatorDef& def);
+std::unique_ptr<Kernel> MakeDequantize(const OperatorDef& def);
 
 }  // namespace Inference

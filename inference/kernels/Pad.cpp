@@ -85,7 +85,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakePad(const OperatorSpec&) {
+std::unique_ptr<Kernel> MakePad(const OperatorDef&) {
     return std::make_unique<Pad>();
 }
 

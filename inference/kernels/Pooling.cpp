@@ -83,12 +83,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeMaxPool2D(const OperatorSpec& spec) {
-    return std::make_unique<Pool2D<PoolKind::max>>(std::get<Pool2DOptions>(spec.options));
+std::unique_ptr<Kernel> MakeMaxPool2D(const OperatorDef& def) {
+    return std::make_unique<Pool2D<PoolKind::max>>(std::get<Pool2DOptions>(def.options));
 }
 
-std::unique_ptr<Kernel> MakeAveragePool2D(const OperatorSpec& spec) {
-    return std::make_unique<Pool2D<PoolKind::average>>(std::get<Pool2DOptions>(spec.options));
+std::unique_ptr<Kernel> MakeAveragePool2D(const OperatorDef& def) {
+    return std::make_unique<Pool2D<PoolKind::average>>(std::get<Pool2DOptions>(def.options));
 }
 
 }  // namespace Inference

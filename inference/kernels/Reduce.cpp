@@ -94,8 +94,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeMean(const OperatorSpec& spec) {
-    return std::make_unique<Mean>(std::get<ReducerOptions>(spec.options));
+std::unique_ptr<Kernel> MakeMean(const OperatorDef& def) {
+    return std::make_unique<Mean>(std::get<ReducerOptions>(def.options));
 }
 
 }  // namespace Inference

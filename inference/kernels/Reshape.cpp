@@ -87,8 +87,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeReshape(const OperatorSpec& spec) {
-    return std::make_unique<Reshape>(std::get<ReshapeOptions>(spec.options));
+std::unique_ptr<Kernel> MakeReshape(const OperatorDef& def) {
+    return std::make_unique<Reshape>(std::get<ReshapeOptions>(def.options));
 }
 
 }  // namespace Inference

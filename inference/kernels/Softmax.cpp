@@ -44,8 +44,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Kernel> MakeSoftmax(const OperatorSpec& spec) {
-    return std::make_unique<Softmax>(std::get<SoftmaxOptions>(spec.options));
+std::unique_ptr<Kernel> MakeSoftmax(const OperatorDef& def) {
+    return std::make_unique<Softmax>(std::get<SoftmaxOptions>(def.options));
 }
 
 }  // namespace Inference
