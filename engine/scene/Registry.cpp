@@ -287,7 +287,8 @@ bool BindGameObjectOperation(ActionEntry& entry, ReadContext& ctx, bool listPass
         };
         return true;
     }
-    ctx.Error("a GameObject has no operation '" + entry.operation + "' (it has SetActive)");
+    ctx.Error("a GameObject has no operation '" + entry.operation +
+              "' (it has SetActive); for an operation of one of its components, name the type in \"component\"");
     return false;
 }
 

@@ -202,7 +202,7 @@ struct BadAction {
 class BadActionTest : public SceneFixture, public ::testing::WithParamInterface<BadAction> {};
 
 TEST_P(BadActionTest, IsReportedWhenTheSceneLoads) {
-    std::string text = std::string(R"({"objects": [{"name": "Button", "components": [
+    std::string text = std::string(R"({"objects": [{"id": "button", "name": "Button", "components": [
         {"type": "Probe", "id": "t", "fields": {")") + GetParam().list + R"(": [)" + GetParam().entry + R"(]}}]}]})";
     auto result = Load(text);
     ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
@@ -227,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "GameObject.SetActive needs an \"argument\""},
         BadAction{"danglingTarget", "onCount", R"({"target": {"ref": "gone"}, "operation": "Add"})",
                   "no object or component with the id 'gone'"},
-        BadAction{"notAnAction", "onCount", R"("Add")", "expected {\"target\": {\"ref\": ...}, \"operation\": \"...\"}"}),
+        BadAction{"notAnAction", "onCount", R"("Add")", "expected {\"target\": {\"ref\": ...}, \"operation\": \"...\"}"},
+        BadAction{"objectWithoutComponent", "onFire", R"({"target": {"ref": "button"}, "operation": "Ping"})",
+                  "a GameObject has no operation 'Ping' (it has SetActive); for an operation of one of its components, name the type"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- wake order -----------------------------------------------------------------------------
@@ -379,6 +381,19 @@ TEST_F(LoaderTest, TemplatesNestAndReportTheirFaultsOnce) {
     auto ok = Load(R"({"objects": [{"template": "templates/branch.json", "id": "b", "overrides": {"leaf/m": {"value": 8}}}]})");
     ASSERT_TRUE(ok.ok()) << Joined(ok.errors);
     EXPECT_EQ(Get<Marker>("Branch/Leaf")->value, 8);
+
+    // A template whose root is a placed template: a variant with its own changes.
+    content.Write("templates/variant.json", R"({"template": "templates/leaf.json", "id": "base", "name": "Variant",
+        "overrides": {"m": {"value": 9}}, "children": [{"name": "Badge"}]})");
+    auto variant = Load(R"({"objects": [{"template": "templates/variant.json", "id": "v", "transform": {"position": [1, 1]},
+        "components": [{"type": "Marker", "fields": {"peer": {"ref": "v/base/m"}}}]}]})");
+    ASSERT_TRUE(variant.ok()) << Joined(variant.errors);
+    GameObject* v = variant.roots.at(0);
+    EXPECT_EQ(v->name, "Variant");
+    EXPECT_EQ(v->GetComponents<Marker>().at(0)->value, 9);
+    EXPECT_EQ(v->GetComponents<Marker>().at(1)->peer.Get(), v->GetComponents<Marker>().at(0));
+    ASSERT_EQ(v->children().size(), 1u);
+    EXPECT_EQ(v->children()[0]->name, "Badge");
 
     content.Write("templates/bad.json", R"({"name": "Bad", "components": [{"type": "Marker", "fields": {"value": true}}]})");
     std::string many = R"({"objects": [)";
