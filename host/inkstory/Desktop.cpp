@@ -28,39 +28,61 @@ constexpr int AUDIO_CHANNELS = 2;
 // effects in step with the picture.
 constexpr double MAX_QUEUED_SECONDS = 0.12;
 
-std::string SdlError() { return SDL_GetError(); }
+std::string SdlError() {
+    return SDL_GetError();
+}
 
 std::optional<Engine::KeyCode> KeyOf(SDL_Keycode key) {
     using Engine::KeyCode;
-    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::a) + (key - SDLK_a));
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::a) + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::alpha0) + (key - SDLK_0));
     switch (key) {
-        case SDLK_UP: return KeyCode::upArrow;
-        case SDLK_DOWN: return KeyCode::downArrow;
-        case SDLK_LEFT: return KeyCode::leftArrow;
-        case SDLK_RIGHT: return KeyCode::rightArrow;
-        case SDLK_SPACE: return KeyCode::space;
+        case SDLK_UP:
+            return KeyCode::upArrow;
+        case SDLK_DOWN:
+            return KeyCode::downArrow;
+        case SDLK_LEFT:
+            return KeyCode::leftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::rightArrow;
+        case SDLK_SPACE:
+            return KeyCode::space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::enter;
-        case SDLK_ESCAPE: return KeyCode::escape;
-        case SDLK_BACKSPACE: return KeyCode::backspace;
-        case SDLK_TAB: return KeyCode::tab;
-        case SDLK_LSHIFT: return KeyCode::leftShift;
-        case SDLK_RSHIFT: return KeyCode::rightShift;
-        case SDLK_LCTRL: return KeyCode::leftControl;
-        case SDLK_RCTRL: return KeyCode::rightControl;
-        case SDLK_BACKQUOTE: return KeyCode::backQuote;
-        default: return std::nullopt;
+        case SDLK_KP_ENTER:
+            return KeyCode::enter;
+        case SDLK_ESCAPE:
+            return KeyCode::escape;
+        case SDLK_BACKSPACE:
+            return KeyCode::backspace;
+        case SDLK_TAB:
+            return KeyCode::tab;
+        case SDLK_LSHIFT:
+            return KeyCode::leftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::rightShift;
+        case SDLK_LCTRL:
+            return KeyCode::leftControl;
+        case SDLK_RCTRL:
+            return KeyCode::rightControl;
+        case SDLK_BACKQUOTE:
+            return KeyCode::backQuote;
+        default:
+            return std::nullopt;
     }
 }
 
 int MouseButtonOf(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -82,7 +104,8 @@ struct DesktopHost::State {
     bool EnsureTexture(int width, int height) {
         if (texture && width == textureWidth && height == textureHeight) return true;
         if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
         textureWidth = width;
         textureHeight = height;
         if (!texture) Engine::Log::Error("The window cannot show frames: " + SdlError());
@@ -95,7 +118,8 @@ struct DesktopHost::State {
     Engine::Vec2 FromWindow(float x, float y) const {
         int w = 1, h = 1;
         SDL_GetWindowSize(window, &w, &h);
-        const float sw = static_cast<float>(Engine::Screen::width()), sh = static_cast<float>(Engine::Screen::height());
+        const float sw = static_cast<float>(Engine::Screen::width()),
+                    sh = static_cast<float>(Engine::Screen::height());
         const float scale = std::min(w / sw, h / sh);
         const float ox = (w - sw * scale) / 2, oy = (h - sh * scale) / 2;
         return Engine::ScreenFromTopLeft({(x - ox) / scale, (y - oy) / scale}, sh);
@@ -103,7 +127,8 @@ struct DesktopHost::State {
 
     void OpenAudio() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Engine::Log::Warning("No sound: the audio system cannot start (" + SdlError() + "); the game plays silently");
+            Engine::Log::Warning("No sound: the audio system cannot start (" + SdlError() +
+                                 "); the game plays silently");
             return;
         }
         SDL_AudioSpec want{};
@@ -114,11 +139,13 @@ struct DesktopHost::State {
         SDL_AudioSpec have{};
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!audio) {
-            Engine::Log::Warning("No sound: no audio device opens (" + SdlError() + "); the game plays silently");
+            Engine::Log::Warning("No sound: no audio device opens (" + SdlError() +
+                                 "); the game plays silently");
             return;
         }
         const SDL_AudioDeviceID device = audio;
-        const size_t maxBytes = static_cast<size_t>(MAX_QUEUED_SECONDS * AUDIO_RATE) * AUDIO_CHANNELS * sizeof(float);
+        const size_t maxBytes =
+            static_cast<size_t>(MAX_QUEUED_SECONDS * AUDIO_RATE) * AUDIO_CHANNELS * sizeof(float);
         Engine::AudioSystem::Of(*world).SetBackend(std::make_unique<Engine::MixingAudioBackend>(
             AUDIO_RATE, AUDIO_CHANNELS, [device, maxBytes](std::span<const float> frames) {
                 // A queue that ran ahead (a stall, a burst of fast frames) drops sound rather
@@ -132,7 +159,9 @@ struct DesktopHost::State {
     void CloseAudio() {
         if (!audio) return;
         // The sink refers to the device: the game goes back to silent playback first.
-        if (world) Engine::AudioSystem::Of(*world).SetBackend(std::make_unique<Engine::SilentAudioBackend>());
+        if (world)
+            Engine::AudioSystem::Of(*world).SetBackend(
+                std::make_unique<Engine::SilentAudioBackend>());
         SDL_CloseAudioDevice(audio);
         audio = 0;
     }
@@ -174,21 +203,26 @@ struct DesktopHost::State {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                // A touch screen's fingers come as finger events; SDL's copies as mouse are dropped.
+                // A touch screen's fingers come as finger events; SDL's copies as mouse are
+                // dropped.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 const int button = MouseButtonOf(e.button.button);
                 if (button < 0) break;
                 // Logical coordinates already: the renderer's logical size maps mouse positions.
                 const Engine::Vec2 p = Engine::ScreenFromTopLeft(
-                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, static_cast<float>(Engine::Screen::height()));
-                input->Push(InputEvent::Mouse(e.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::mouseDown : InputEventKind::mouseUp,
+                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                    static_cast<float>(Engine::Screen::height()));
+                input->Push(InputEvent::Mouse(e.type == SDL_MOUSEBUTTONDOWN
+                                                  ? InputEventKind::mouseDown
+                                                  : InputEventKind::mouseUp,
                                               button, p));
                 break;
             }
             case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 const Engine::Vec2 p = Engine::ScreenFromTopLeft(
-                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, static_cast<float>(Engine::Screen::height()));
+                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                    static_cast<float>(Engine::Screen::height()));
                 input->Push(InputEvent::Mouse(InputEventKind::mouseMove, 0, p));
                 break;
             }
@@ -199,7 +233,8 @@ struct DesktopHost::State {
                 SDL_GetWindowSize(window, &w, &h);
                 const Engine::Vec2 p = FromWindow(e.tfinger.x * w, e.tfinger.y * h);
                 // One id per finger of each touch device.
-                const int64_t id = (static_cast<int64_t>(e.tfinger.touchId) << 20) ^ static_cast<int64_t>(e.tfinger.fingerId);
+                const int64_t id = (static_cast<int64_t>(e.tfinger.touchId) << 20) ^
+                                   static_cast<int64_t>(e.tfinger.fingerId);
                 const InputEventKind kind = e.type == SDL_FINGERDOWN     ? InputEventKind::touchDown
                                             : e.type == SDL_FINGERMOTION ? InputEventKind::touchMove
                                                                          : InputEventKind::touchUp;
@@ -210,7 +245,9 @@ struct DesktopHost::State {
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 if (auto key = KeyOf(e.key.keysym.sym))
-                    input->Push(InputEvent::Key(e.type == SDL_KEYDOWN ? InputEventKind::keyDown : InputEventKind::keyUp, *key));
+                    input->Push(InputEvent::Key(
+                        e.type == SDL_KEYDOWN ? InputEventKind::keyDown : InputEventKind::keyUp,
+                        *key));
                 break;
             }
             default:
@@ -255,7 +292,9 @@ bool HasDisplay() {
 
 DesktopHost::DesktopHost() = default;
 
-DesktopHost::~DesktopHost() { Close(); }
+DesktopHost::~DesktopHost() {
+    Close();
+}
 
 bool DesktopHost::Open(Engine::World& world, const DesktopOptions& options) {
     if (state_) return true;
@@ -275,17 +314,21 @@ bool DesktopHost::Open(Engine::World& world, const DesktopOptions& options) {
     SDL_Rect usable{0, 0, logicalW, logicalH};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, logicalW, logicalH};
     const float scale = std::min({1.0f, 0.92f * usable.w / logicalW, 0.92f * usable.h / logicalH});
-    const int w = std::max(90, static_cast<int>(logicalW * scale)), h = std::max(160, static_cast<int>(logicalH * scale));
-    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const int w = std::max(90, static_cast<int>(logicalW * scale)),
+              h = std::max(160, static_cast<int>(logicalH * scale));
+    state->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state->window) {
         Engine::Log::Error("No window: " + SdlError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_SetWindowMinimumSize(state->window, 90, 160);
-    state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!state->renderer) state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+    state->renderer =
+        SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!state->renderer)
+        state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
     if (!state->renderer) {
         Engine::Log::Error("No window: no renderer for it (" + SdlError() + ")");
         SDL_DestroyWindow(state->window);
@@ -326,7 +369,9 @@ void DesktopHost::Close() {
     SDL_Quit();
 }
 
-bool DesktopHost::IsOpen() const { return state_ && !state_->closed; }
+bool DesktopHost::IsOpen() const {
+    return state_ && !state_->closed;
+}
 
 void DesktopHost::WindowSize(int& width, int& height) const {
     width = height = 0;

@@ -18,16 +18,16 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
     window_ = WantsWindow(options);
     ConfigureRendering(world, window_, !screenshot_.empty());
     if (window_ && !desktop_.Open(world)) {
-        Engine::Log::Error("The game needs a window on this display; run with --headless to play without one");
+        Engine::Log::Error(
+            "The game needs a window on this display; run with --headless to play without one");
         return false;
     }
     return true;
 }
 
 bool GameHost::LoadSceneFile(const Options& options) {
-    const std::vector<std::string> errors = LoadSceneFileAsActive(*world_, options.sceneFile);
-    for (const std::string& e : errors) Engine::Log::Error(e);
-    return errors.empty();
+    // Every fault has been logged by the loader.
+    return LoadSceneFileAsActive(*world_, options.sceneFile).empty();
 }
 
 bool GameHost::Step() {

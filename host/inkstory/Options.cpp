@@ -6,7 +6,7 @@ namespace Host {
 
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
-           "                [--scene NAME] [--screenshot FILE]\n"
+           "                [--scene NAME] [--scene-file PATH] [--screenshot FILE]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -15,6 +15,7 @@ std::string Usage() {
            "  --data-dir DIR    where saves and preferences live\n"
            "  --content DIR     the content folder\n"
            "  --scene NAME      start in this scene instead of the first of the build\n"
+           "  --scene-file PATH start in this scene file (any path, not only build scenes)\n"
            "  --screenshot FILE write the last frame to a PNG\n";
 }
 
@@ -51,6 +52,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             } else {
                 o.mistakes = static_cast<int>(n);
             }
+        } else if (a == "--scene-file") {
+            const std::string* v = value("--scene-file");
+            if (!v) return std::nullopt;
+            o.sceneFile = *v;
         } else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
             const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ struct Options {
     std::string contentDir;          // empty: the repository's content folder
     std::string scene;               // empty: the first scene of the build
     std::string screenshot;          // a PNG written at the last frame
+    std::string sceneFile;           // a scene file on disk to start in (instead of a build scene)
     bool help = false;
 };
 

@@ -23,13 +23,18 @@ bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!Engine::SavePngFile(render->screen(), file.string())) return false;
-    Engine::Log::Info("Screenshot of frame " + std::to_string(render->lastFrame().frame) + " written to '" +
-                      file.string() + "'");
+    Engine::Log::Info("Screenshot of frame " + std::to_string(render->lastFrame().frame) +
+                      " written to '" + file.string() + "'");
     return true;
 }
 
-std::vector<std::string> LoadSceneFileAsActive(Engine::World& world, const std::filesystem::path& file) {
-    if (!std::filesystem::is_regular_file(file)) return {"the scene file '" + file.string() + "' does not exist"};
+std::vector<std::string> LoadSceneFileAsActive(Engine::World& world,
+                                               const std::filesystem::path& file) {
+    if (!std::filesystem::is_regular_file(file)) {
+        const std::string error = "The scene file '" + file.string() + "' does not exist";
+        Engine::Log::Error(error);
+        return {error};
+    }
     Engine::Scene& scene = world.CreateScene(file.stem().string(), file.string());
     world.SetActiveScene(&scene);
     Engine::SceneLoadOptions options;

@@ -20,7 +20,8 @@ bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file);
 
 // Loads one scene file (a path on disk, not a build scene) as the active scene, for looking at
 // or taking a screenshot of any scene. Its template paths are read from the content folder.
-// Returns the load's errors (empty on success).
-std::vector<std::string> LoadSceneFileAsActive(Engine::World& world, const std::filesystem::path& file);
+// Returns the load's errors (empty on success), each of them logged.
+std::vector<std::string> LoadSceneFileAsActive(Engine::World& world,
+                                               const std::filesystem::path& file);
 
 }  // namespace Host

@@ -1,6 +1,7 @@
 // The game. With a display it opens a window; with --headless (or without a display) it runs
 // on the virtual clock, so a run repeats exactly.
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
+#include "host/inkstory/GameHost.h"
 #include "host/inkstory/Options.h"
 
 namespace {
@@ -27,30 +29,38 @@ int Run(const Host::Options& options) {
     if (!options.contentDir.empty()) Engine::Paths::SetAssetsFolder(options.contentDir);
 
     Engine::WorldOptions worldOptions;
-    worldOptions.virtualClock = true;
+    // The window follows the wall clock; headless runs repeat exactly on the virtual one.
+    worldOptions.virtualClock = !Host::WantsWindow(options);
     Engine::World world(worldOptions);
     world.Subsystem<Engine::Injector>();
     world.Subsystem<Engine::Input>();
     world.Subsystem<Engine::EventSystem>();
     auto& scenes = Engine::SceneManager::Of(world);
+    Host::GameHost host;
+    if (!host.Start(world, options)) return 1;
 
-    std::shared_ptr<Engine::SceneOperation> first =
-        options.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(options.scene);
-    // A scene that fails to load has said why in the log already.
-    if (first->isDone() && !first->succeeded()) return 1;
+    std::shared_ptr<Engine::SceneOperation> first;
+    if (!options.sceneFile.empty()) {
+        if (!host.LoadSceneFile(options)) return 1;
+    } else {
+        first = options.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(options.scene);
+        // A scene that fails to load has said why in the log already.
+        if (first->isDone() && !first->succeeded()) return 1;
+    }
 
-    long limit = options.frames.value_or(DEFAULT_HEADLESS_FRAMES);
+    // A window stays until it is closed.
+    long limit = options.frames.value_or(host.windowed() ? LONG_MAX : DEFAULT_HEADLESS_FRAMES);
     Engine::Ref<Korvane::Autoplay> autoplay;
     long frame = 0;
     auto start = std::chrono::steady_clock::now();
     while (frame < limit && !world.QuitRequested()) {
-        world.Step();
+        if (!host.Step()) break;
         ++frame;
         if (options.realtime) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * worldOptions.frameTime));
         }
         if (frame == 1) {
-            if (!first->succeeded()) return 1;
+            if (first && !first->succeeded()) return 1;
             // After the first scene woke, so the bot is served by the application context.
             if (options.autoplay) {
                 Engine::GameObject* bot = Engine::GameObject::Create("Autoplay");
@@ -62,8 +72,9 @@ int Run(const Host::Options& options) {
     }
     Engine::Log::Info("Ran " + std::to_string(frame) + " frames (" +
                       std::to_string(static_cast<double>(frame) * worldOptions.frameTime) + " s of game time)");
+    if (!host.Finish()) return 1;
     if (autoplay && autoplay->Stalled()) return 3;
-    if (!options.frames && !world.QuitRequested()) {
+    if (!options.frames && !world.QuitRequested() && !host.windowed()) {
         Engine::Log::Error("The game did not finish within " + std::to_string(limit) + " frames.");
         return 2;
     }
