@@ -154,6 +154,16 @@ Sprite::Raster Sprite::RasterFor(int width, int height) {
     width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
     height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
     if (svg_.IsValid()) {
+        // SVG keeps its aspect when rendered; art stretched to another shape is rendered at its
+        // own shape with as many pixels, and the drawing stretches it.
+        const double aspect = static_cast<double>(pixelSize_.x) / pixelSize_.y;
+        if (std::fabs(static_cast<double>(width) / height / aspect - 1.0) > 0.01) {
+            const double area = static_cast<double>(width) * height;
+            width = std::clamp(static_cast<int>(std::lround(std::sqrt(area * aspect))), 1,
+                               MAX_SPRITE_RASTER_SIDE);
+            height = std::clamp(static_cast<int>(std::lround(std::sqrt(area / aspect))), 1,
+                                MAX_SPRITE_RASTER_SIDE);
+        }
         steadyFrames_ = width == lastWidth_ && height == lastHeight_ ? steadyFrames_ + 1 : 0;
         lastWidth_ = width;
         lastHeight_ = height;

@@ -50,7 +50,8 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     bool isVector() const { return svg_.IsValid(); }
 
-    // The art as a picture for drawing about `width` x `height` pixels on screen. Vector art
+    // The art as a picture for drawing about `width` x `height` pixels on screen (stretched to
+    // that shape by the caller when the art has another one). Vector art
     // is rendered at exactly that size once the size has held still for a few frames, and at
     // a nearby cached size (quarter-octave steps) while it changes (a zoom), so a tween does
     // not render every frame.

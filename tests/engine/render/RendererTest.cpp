@@ -64,6 +64,20 @@ TEST_F(RendererTest, SpriteCoversItsSizeAroundItsPivot) {
     EXPECT_EQ(ink.right - ink.left + 1, 40);
 }
 
+TEST_F(RendererTest, VectorArtStretchesToASizeOfAnotherShape) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    MakeCamera();
+    MakeSprite("art/red.svg", {0, 0, 0}, {6, 2});
+    Frame();
+    const InkBounds ink = Ink();
+    EXPECT_EQ(ink.left, 20);
+    EXPECT_EQ(ink.right, 79);
+    EXPECT_EQ(ink.top, 90);
+    EXPECT_EQ(ink.bottom, 109);
+    ExpectColorNear(ScreenAt(22, 100), RED, 1e-2f);
+    ExpectColorNear(ScreenAt(77, 91), RED, 1e-2f);
+}
+
 TEST_F(RendererTest, TintMultipliesAndAlphaBlends) {
     Write("art/white.svg", SquareSvg("#ffffff"));
     MakeCamera({0, 0, -10}, 10, {0, 0, 0, 1});
