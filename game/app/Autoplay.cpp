@@ -7,7 +7,9 @@
 #include "engine/scene/Registry.h"
 #include "game/hub/HUBManager.h"
 #include "game/minigame/SequencedPuzzleManager.h"
+#include "engine/timeline/PlayableDirector.h"
 #include "game/minigames/tap/TapAnswers.h"
+#include "game/scenes/SceneTransitionsManager.h"
 
 namespace Korvane {
 
@@ -23,7 +25,17 @@ bool Autoplay::AtComingSoon() const {
     return false;
 }
 
+bool Autoplay::ScreenCovered() const {
+    for (auto* t : world().FindObjectsOfType<SceneLoading::SceneTransitionsManager>()) {
+        if (t->queuedFadeInAction || !t->waitingForSceneName.empty()) return true;
+        auto* out = t->minigameFadeOutPlayable.Get();
+        if (out && out->IsPlaying()) return true;
+    }
+    return false;
+}
+
 Engine::GameObject* Autoplay::NextTarget() {
+    if (ScreenCovered()) return nullptr;
     for (auto* puzzle : world().FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
         if (puzzle->IsFinished() || !puzzle->HasStarted()) continue;
         Engine::Scene* scene = puzzle->gameObject().scene();
@@ -32,6 +44,9 @@ Engine::GameObject* Autoplay::NextTarget() {
             // A reloaded minigame is a new scene: the player has learnt, so only the first try errs.
             mistakesLeft_ = scene->name() == lastMistakeScene_ ? 0 : mistakesPerMinigame;
             lastMistakeScene_ = scene->name();
+            // A player looks at a new minigame for a moment before touching it.
+            busyUntil_ = world().time().frameCount + static_cast<uint64_t>(framesBetweenTaps);
+            return nullptr;
         }
         if (mistakesLeft_ > 0 && !puzzle->wrongAnswers.empty()) {
             auto& wrong = puzzle->wrongAnswers[static_cast<size_t>(mistakesLeft_) % puzzle->wrongAnswers.size()];

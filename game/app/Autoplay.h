@@ -33,6 +33,8 @@ protected:
 
 private:
     bool AtComingSoon() const;
+    // A fade is covering or uncovering the screen: nothing can be seen to tap.
+    bool ScreenCovered() const;
     // The object the current minigame waits for a touch on, or null.
     Engine::GameObject* NextTarget();
     void TapAt(Engine::Vec3 worldPosition, const std::string& what);

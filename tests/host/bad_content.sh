@@ -48,8 +48,16 @@ edit(change)"
 
 case_ dangling-reference 1 "nowhere" "
 path = os.path.join(dir, 'scenes/Boot.json')
-text = open(path).read().replace('{\"ref\": \"scenes\"}, \"component\"', '{\"ref\": \"nowhere\"}, \"component\"')
-open(path, 'w').write(text)"
+boot = json.load(open(path))
+def walk(node):
+    for component in node.get('components', []):
+        if component['type'] == 'ActionListStep':
+            component['fields']['actions'][0]['target'] = {'ref': 'nowhere'}
+    for child in node.get('children', []):
+        walk(child)
+for root in boot['objects']:
+    walk(root)
+json.dump(boot, open(path, 'w'))"
 
 case_ malformed-scene 1 "Boot.json" "
 path = os.path.join(dir, 'scenes/Boot.json')
