@@ -253,6 +253,11 @@ def panel():
     return svg(600, 270, body)
 
 
+def screen_panel():
+    # White, so a renderer's colour gives it any tint: shades and covers over a whole screen.
+    return svg(90, 160, f'<rect width="90" height="160" fill="{WHITE}"/>')
+
+
 def fade_panel():
     return svg(16, 16, f'<rect width="16" height="16" fill="{INK}"/>')
 
@@ -286,6 +291,7 @@ ART = {
     "button_pressed.svg": lambda: button(True),
     "panel.svg": panel,
     "fade_panel.svg": fade_panel,
+    "screen_panel.svg": screen_panel,
     "icon_next.svg": icon_next,
     "icon_skip.svg": icon_skip,
 }
