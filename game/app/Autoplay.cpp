@@ -11,7 +11,7 @@
 #include "game/minigames/tap/TapAnswers.h"
 #include "game/scenes/SceneTransitionsManager.h"
 
-namespace Korvane {
+namespace Utility {
 
 void Autoplay::Awake() {
     auto& input = world().Subsystem<Engine::Input>();
@@ -118,11 +118,11 @@ void Autoplay::Update() {
     }
 }
 
-}  // namespace Korvane
+}  // namespace Utility
 
-INKSTORY_COMPONENT(Korvane::Autoplay, "Autoplay") {
-    type.Field("framesBetweenTaps", &Korvane::Autoplay::framesBetweenTaps)
-        .Field("framesToQuitAfterEnd", &Korvane::Autoplay::framesToQuitAfterEnd)
-        .Field("stallSeconds", &Korvane::Autoplay::stallSeconds)
-        .Field("mistakesPerMinigame", &Korvane::Autoplay::mistakesPerMinigame);
+INKSTORY_COMPONENT(Utility::Autoplay, "Autoplay") {
+    type.Field("framesBetweenTaps", &Utility::Autoplay::framesBetweenTaps)
+        .Field("framesToQuitAfterEnd", &Utility::Autoplay::framesToQuitAfterEnd)
+        .Field("stallSeconds", &Utility::Autoplay::stallSeconds)
+        .Field("mistakesPerMinigame", &Utility::Autoplay::mistakesPerMinigame);
 }

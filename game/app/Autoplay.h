@@ -12,7 +12,7 @@ namespace Engine {
 class GameObject;
 }
 
-namespace Korvane {
+namespace Utility {
 
 class Autoplay : public Engine::Component {
 public:
@@ -53,4 +53,4 @@ private:
     int taps_ = 0;
 };
 
-}  // namespace Korvane
+}  // namespace Utility

@@ -50,7 +50,7 @@ int Run(const Host::Options& options) {
 
     // A window stays until it is closed.
     long limit = options.frames.value_or(host.windowed() ? LONG_MAX : DEFAULT_HEADLESS_FRAMES);
-    Engine::Ref<Korvane::Autoplay> autoplay;
+    Engine::Ref<Utility::Autoplay> autoplay;
     long frame = 0;
     auto start = std::chrono::steady_clock::now();
     while (frame < limit && !world.QuitRequested()) {
@@ -65,7 +65,7 @@ int Run(const Host::Options& options) {
             if (options.autoplay) {
                 Engine::GameObject* bot = Engine::GameObject::Create("Autoplay");
                 world.DontDestroyOnLoad(*bot);
-                autoplay = bot->AddComponent<Korvane::Autoplay>();
+                autoplay = bot->AddComponent<Utility::Autoplay>();
                 autoplay->mistakesPerMinigame = options.mistakes;
             }
         }
