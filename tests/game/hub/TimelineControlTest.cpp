@@ -15,13 +15,13 @@
 #include "game/hub/TrackControl.h"
 #include "game/scenes/GameSceneManager.h"
 #include "game/ui/ButtonBase.h"
+#include "tests/game/hub/CutsceneFixture.h"
 
 using Timeline::TrackAction;
 using UI::HUBTimelineUIManager;
+using namespace HubTimelineTests;
 
 namespace {
-
-constexpr double FRAME = 1.0 / 16;
 
 std::string ControlTimeline(double duration, const std::vector<std::string>& clips) {
     std::string tracks;
@@ -40,17 +40,14 @@ std::string Clip(double start, double duration, const char* action) {
 
 // A HUB scene in miniature: the timeline UI with its two buttons and one cut scene whose
 // control tracks are bound to its own director.
-class TimelineControlTest : public ::testing::Test {
+class TimelineControlTest : public CutsceneFixture {
 protected:
-    Engine::World world{Engine::WorldOptions{true, FRAME}};
     HUBTimelineUIManager* ui = nullptr;
     UI::ActionButton* next = nullptr;
     UI::ActionButton* skip = nullptr;
-    Engine::PlayableDirector* director = nullptr;
-    int stoppedCount = 0;
 
     void SetUp() override {
-        Engine::Log::SetConsoleEnabled(false);
+        CutsceneFixture::SetUp();
         auto* canvas = Engine::GameObject::Create("TimelineUI");
         canvas->SetActive(false);
         next = Engine::GameObject::Create("Next")->AddComponent<UI::ActionButton>();
@@ -62,35 +59,13 @@ protected:
         ui->skipButton = skip;
         canvas->SetActive(true);
         ui->SetHiddenState();
-
-        auto* cutscene = Engine::GameObject::Create("Cutscene");
-        cutscene->SetActive(false);
-        director = cutscene->AddComponent<Engine::PlayableDirector>();
-        director->playOnAwake = false;
-        director->wrapMode = Engine::DirectorWrapMode::none;
-        director->stopped.Add(this, "count", [this](Engine::PlayableDirector&) { ++stoppedCount; });
-        cutscene->SetActive(true);
         world.Step();  // Start: the UI subscribes to its buttons
     }
-    void TearDown() override { Engine::Log::SetConsoleEnabled(true); }
 
     void Play(const std::string& json, int tracks = 1) {
-        std::string error;
-        director->asset =
-            Engine::TimelineAsset::FromJson(Engine::Json::parse(json), "cutscene.json", error);
-        ASSERT_TRUE(director->asset) << error;
         for (int i = 0; i < tracks; ++i)
             director->SetGenericBinding("Control" + std::to_string(i), director);
-        director->Play();
-    }
-    // Steps until the director shows `t` (or stops); false if that never happens.
-    bool PlayUntil(double t, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (director->time() >= t - 1e-9 || !director->IsPlaying())
-                return director->IsPlaying();
-            world.Step();
-        }
-        return false;
+        CutsceneFixture::Play(json);
     }
     bool Shown(UI::ActionButton* b) const { return b->gameObject().activeSelf(); }
 };
