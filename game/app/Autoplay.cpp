@@ -6,9 +6,11 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Registry.h"
 #include "game/hub/HUBManager.h"
+#include "game/hub/HUBTimelineUIManager.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "game/minigames/tap/TapAnswers.h"
+#include "game/ui/ButtonBase.h"
 #include "game/scenes/SceneTransitionsManager.h"
 
 namespace Utility {
@@ -32,6 +34,14 @@ bool Autoplay::ScreenCovered() const {
         if (out && out->IsPlaying()) return true;
     }
     return false;
+}
+
+UI::ActionButton* Autoplay::WaitingNextButton() const {
+    UI::HUBTimelineUIManager* ui = UI::HUBTimelineUIManager::Instance();
+    if (!ui) return nullptr;
+    // Skip clips are left to play through, so the bot sees every cut scene to its end.
+    UI::ActionButton* waiting = ui->WaitingButton();
+    return waiting && waiting == ui->nextButton.Get() ? waiting : nullptr;
 }
 
 Engine::GameObject* Autoplay::NextTarget() {
@@ -110,6 +120,16 @@ void Autoplay::Update() {
         endFrame_ = now;
         Engine::Log::Error("Autoplay: nothing has moved for " + std::to_string(static_cast<int>(stallSeconds)) +
                            " seconds (scenes: " + situation + "); giving up");
+        return;
+    }
+    if (UI::ActionButton* next = WaitingNextButton()) {
+        // A cut scene waits for Next: press it as the button's own click would.
+        next->Submit();
+        ++taps_;
+        Engine::Log::Info("Autoplay: press '" + next->gameObject().name + "'");
+        situation_ = Situation(&next->gameObject());
+        situationSince_ = clock;
+        busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);
         return;
     }
     if (target) {

@@ -11,6 +11,9 @@
 namespace Engine {
 class GameObject;
 }
+namespace UI {
+class ActionButton;
+}
 
 namespace Utility {
 
@@ -37,6 +40,8 @@ private:
     bool ScreenCovered() const;
     // The object the current minigame waits for a touch on, or null.
     Engine::GameObject* NextTarget();
+    // The timeline UI's Next button when a cut scene waits on it, or null.
+    UI::ActionButton* WaitingNextButton() const;
     void TapAt(Engine::Vec3 worldPosition, const std::string& what);
 
     // Something a player would notice changed: the loaded scenes or the target.

@@ -1,0 +1,179 @@
+#include "game/localization/LocalizationManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/scene/Registry.h"
+
+namespace Localization {
+
+using Engine::SystemLanguage;
+
+namespace {
+
+struct LanguageColumn {
+    SystemLanguage language;
+    const char* columnId;
+    const char* shownName;
+};
+
+constexpr LanguageColumn COLUMNS[] = {
+    {SystemLanguage::Arabic, "AR", "عربى"},
+    {SystemLanguage::Chinese, "ZH", "中文"},
+    {SystemLanguage::English, "EN", "English"},
+    {SystemLanguage::French, "FR", "Français"},
+    {SystemLanguage::Japanese, "JA", "日本語"},
+    {SystemLanguage::Korean, "KO", "한국어"},
+    {SystemLanguage::Portuguese, "PT", "Português"},
+    {SystemLanguage::Spanish, "SP", "Español"},
+    {SystemLanguage::Vietnamese, "VI", "Tiếng Việt"},
+    {SystemLanguage::ChineseSimplified, "ZH", "中文"},
+    {SystemLanguage::ChineseTraditional, "ZH", "中文"},
+};
+
+const LanguageColumn* Find(SystemLanguage language) {
+    for (const auto& c : COLUMNS) {
+        if (c.language == language) return &c;
+    }
+    return nullptr;
+}
+
+std::string LevelIdText(Data::LevelId id) {
+    return std::to_string(id.chapter) + "_" + std::to_string(id.hub) + "_" + std::to_string(id.level);
+}
+
+}  // namespace
+
+std::string LocalizationManager::GetLanguageId(SystemLanguage language) {
+    const LanguageColumn* c = Find(language);
+    return c ? c->columnId : "EN";
+}
+
+std::string LocalizationManager::GetLanguageShownName(SystemLanguage language) {
+    const LanguageColumn* c = Find(language);
+    return c ? c->shownName : Engine::SystemLanguageName(language);
+}
+
+Engine::PreferenceStore& LocalizationManager::Store() const {
+    return preferences ? *preferences : Engine::PreferenceStore::Shared();
+}
+
+void LocalizationManager::Awake() {
+    int stored = Store().GetInt(LANGUAGE_KEY, -1);
+    // The device's language is only a guess, so it is not written back as a choice.
+    currentLanguage = stored == -1 ? Engine::Device::GetSystemLanguage() : static_cast<SystemLanguage>(stored);
+    ConstructLocalizationDict(currentLanguage);
+}
+
+void LocalizationManager::SetLanguage(SystemLanguage targetLanguage) {
+    currentLanguage = targetLanguage;
+    Store().SetInt(LANGUAGE_KEY, static_cast<int>(targetLanguage));
+    ConstructLocalizationDict(currentLanguage);
+    OnLocalizationChanged.Raise();
+}
+
+void LocalizationManager::ConstructLocalizationDict(SystemLanguage language) {
+    localizationTexts = TextMap{};
+    std::string id = GetLanguageId(language);
+    size_t column = 1;
+    for (size_t i = 0; i < localizationFile.size(); ++i) {
+        if (!localizationFile[i]) {
+            Engine::Log::Error("LocalizationManager on '" + gameObject().name + "' has no text file at localizationFile[" +
+                               std::to_string(i) + "]; it is skipped.");
+            continue;
+        }
+        AddTextTable(localizationFile[i]->text, id, column, localizationTexts);
+    }
+}
+
+std::string LocalizationManager::GetLocalizedTextWithId(const std::string& id,
+                                                        std::span<const std::string> generics) const {
+    std::string failure;
+    auto found = localizationTexts.find(id);
+    if (found == localizationTexts.end()) {
+        failure = "No text has this id in the current language";
+    } else {
+        std::string text;
+        if (FormatText(found->second, generics, text, failure)) return text;
+    }
+    Engine::Log::Error(failure + " , " + id);
+    return "Missing localization for text with id: " + id +
+           " , current language: " + Engine::SystemLanguageName(currentLanguage);
+}
+
+std::string LocalizationManager::GetLevelLocalizationText(Data::LevelId levelId,
+                                                          LocalizationTextType localizationTextType) const {
+    const char* suffix = nullptr;
+    const char* missing = nullptr;
+    switch (localizationTextType) {
+        case LocalizationTextType::objective:
+            suffix = "_MG_0";
+            missing = "Missing Objective text for ";
+            break;
+        case LocalizationTextType::secondaryObjective:
+            suffix = "_MG_1";
+            missing = "Missing Secondary Objective text for ";
+            break;
+        case LocalizationTextType::punchLine:
+            suffix = "_WIN_0";
+            missing = "Missing Punch Line text for ";
+            break;
+        default:
+            return "Unhandled localization text type " + std::to_string(static_cast<int>(localizationTextType)) +
+                   " for level localization texts";
+    }
+    auto found = localizationTexts.find(LevelIdText(levelId) + suffix);
+    if (found != localizationTexts.end()) return found->second;
+    return missing + levelId.ToString() + Engine::SystemLanguageName(currentLanguage);
+}
+
+std::string LocalizationManager::GetRandomPositiveReinforcementText() {
+    // A range from 1 to less than 1 has nothing to draw from (and is undefined for the
+    // distribution), so a misconfigured count is reported instead.
+    if (positiveTextCount < 1) {
+        Engine::Log::Error("LocalizationManager on '" + gameObject().name + "' has positiveTextCount " +
+                           std::to_string(positiveTextCount) + "; it needs at least 1 ENDING_PHRASE_ text.");
+        return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX);
+    }
+    std::uniform_int_distribution<int> pick(1, positiveTextCount);
+    return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX + std::to_string(pick(random)));
+}
+
+}  // namespace Localization
+
+using namespace Localization;
+
+namespace {
+
+std::shared_ptr<TextAsset> LoadTextAsset(const std::string& path, std::string& error) {
+    auto text = Engine::ReadAssetText(path);
+    if (!text) {
+        error = text.Error();
+        return nullptr;
+    }
+    return std::make_shared<TextAsset>(TextAsset{std::move(text).Value()});
+}
+
+[[maybe_unused]] const bool textLoaderRegistered = Engine::RegisterAssetLoader<TextAsset>("text", LoadTextAsset);
+
+}  // namespace
+
+// The platform's language numbers by their platform names, for scene fields and the
+// SetLanguage operation of language buttons.
+[[maybe_unused]] static const bool systemLanguageRegistered = Engine::RegisterEnum(typeid(Engine::SystemLanguage), [] {
+    Engine::EnumInfo info{"SystemLanguage", {}};
+    for (int i = 0; i <= static_cast<int>(Engine::SystemLanguage::Unknown); ++i) {
+        info.members.emplace_back(Engine::SystemLanguageName(i), i);
+    }
+    return info;
+}());
+
+INKSTORY_ENUM(LocalizationTextType, "LocalizationTextType", {"objective", LocalizationTextType::objective},
+              {"secondaryObjective", LocalizationTextType::secondaryObjective},
+              {"punchLine", LocalizationTextType::punchLine});
+
+INKSTORY_COMPONENT(LocalizationManager, "LocalizationManager") {
+    type.Field("localizationFile", &LocalizationManager::localizationFile)
+        .Field("positiveTextCount", &LocalizationManager::positiveTextCount)
+        .Operation("SetLanguage", &LocalizationManager::SetLanguage);
+}
