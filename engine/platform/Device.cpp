@@ -8,39 +8,75 @@ namespace Engine {
 
 namespace {
 
-constexpr std::array<const char*, 43> NAMES = {
-    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
-    "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek",
-    "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean",
-    "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian",
-    "SerboCroatian", "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish",
-    "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional", "Unknown"};
+constexpr std::array<const char*, 43> NAMES = {"Afrikaans",
+                                               "Arabic",
+                                               "Basque",
+                                               "Belarusian",
+                                               "Bulgarian",
+                                               "Catalan",
+                                               "Chinese",
+                                               "Czech",
+                                               "Danish",
+                                               "Dutch",
+                                               "English",
+                                               "Estonian",
+                                               "Faroese",
+                                               "Finnish",
+                                               "French",
+                                               "German",
+                                               "Greek",
+                                               "Hebrew",
+                                               "Hungarian",
+                                               "Icelandic",
+                                               "Indonesian",
+                                               "Italian",
+                                               "Japanese",
+                                               "Korean",
+                                               "Latvian",
+                                               "Lithuanian",
+                                               "Norwegian",
+                                               "Polish",
+                                               "Portuguese",
+                                               "Romanian",
+                                               "Russian",
+                                               "SerboCroatian",
+                                               "Slovak",
+                                               "Slovenian",
+                                               "Spanish",
+                                               "Swedish",
+                                               "Thai",
+                                               "Turkish",
+                                               "Ukrainian",
+                                               "Vietnamese",
+                                               "ChineseSimplified",
+                                               "ChineseTraditional",
+                                               "Unknown"};
 
 // ISO 639 codes (with the old he/id/yi aliases Java still reports) to the platform's numbers.
 constexpr std::pair<std::string_view, SystemLanguage> CODES[] = {
-    {"af", SystemLanguage::Afrikaans},  {"ar", SystemLanguage::Arabic},
-    {"eu", SystemLanguage::Basque},     {"be", SystemLanguage::Belarusian},
-    {"bg", SystemLanguage::Bulgarian},  {"ca", SystemLanguage::Catalan},
-    {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},
-    {"nl", SystemLanguage::Dutch},      {"en", SystemLanguage::English},
-    {"et", SystemLanguage::Estonian},   {"fo", SystemLanguage::Faroese},
-    {"fi", SystemLanguage::Finnish},    {"fr", SystemLanguage::French},
-    {"de", SystemLanguage::German},     {"el", SystemLanguage::Greek},
-    {"he", SystemLanguage::Hebrew},     {"iw", SystemLanguage::Hebrew},
-    {"hu", SystemLanguage::Hungarian},  {"is", SystemLanguage::Icelandic},
-    {"id", SystemLanguage::Indonesian}, {"in", SystemLanguage::Indonesian},
-    {"it", SystemLanguage::Italian},    {"ja", SystemLanguage::Japanese},
-    {"ko", SystemLanguage::Korean},     {"lv", SystemLanguage::Latvian},
-    {"lt", SystemLanguage::Lithuanian}, {"nb", SystemLanguage::Norwegian},
-    {"nn", SystemLanguage::Norwegian},  {"no", SystemLanguage::Norwegian},
-    {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese},
-    {"ro", SystemLanguage::Romanian},   {"ru", SystemLanguage::Russian},
+    {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+    {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+    {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+    {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
+    {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
+    {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+    {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
+    {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
+    {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+    {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+    {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+    {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+    {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+    {"lt", SystemLanguage::Lithuanian},    {"nb", SystemLanguage::Norwegian},
+    {"nn", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
+    {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+    {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
     {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
     {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian},
-    {"sk", SystemLanguage::Slovak},     {"sl", SystemLanguage::Slovenian},
-    {"es", SystemLanguage::Spanish},    {"sv", SystemLanguage::Swedish},
-    {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},
-    {"uk", SystemLanguage::Ukrainian},  {"vi", SystemLanguage::Vietnamese},
+    {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+    {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+    {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+    {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
 };
 
 std::optional<SystemLanguage>& Override() {
@@ -48,7 +84,9 @@ std::optional<SystemLanguage>& Override() {
     return language;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -64,7 +102,8 @@ SystemLanguage LanguageOfLocale(std::string_view locale) {
     for (char c : locale.substr(0, end)) language += Lower(c);
     if (language == "zh") {
         std::string rest;
-        for (char c : locale.substr(end == std::string_view::npos ? locale.size() : end)) rest += Lower(c);
+        for (char c : locale.substr(end == std::string_view::npos ? locale.size() : end))
+            rest += Lower(c);
         if (rest.starts_with("_tw") || rest.starts_with("-tw") || rest.starts_with("_hk") ||
             rest.starts_with("-hk") || rest.starts_with("_mo") || rest.starts_with("-mo") ||
             rest.find("hant") != std::string::npos) {

@@ -39,7 +39,8 @@ const LanguageColumn* Find(SystemLanguage language) {
 }
 
 std::string LevelIdText(Data::LevelId id) {
-    return std::to_string(id.chapter) + "_" + std::to_string(id.hub) + "_" + std::to_string(id.level);
+    return std::to_string(id.chapter) + "_" + std::to_string(id.hub) + "_" +
+           std::to_string(id.level);
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ Engine::PreferenceStore& LocalizationManager::Store() const {
 void LocalizationManager::Awake() {
     int stored = Store().GetInt(LANGUAGE_KEY, -1);
     // The device's language is only a guess, so it is not written back as a choice.
-    currentLanguage = stored == -1 ? Engine::Device::GetSystemLanguage() : static_cast<SystemLanguage>(stored);
+    currentLanguage =
+        stored == -1 ? Engine::Device::GetSystemLanguage() : static_cast<SystemLanguage>(stored);
     ConstructLocalizationDict(currentLanguage);
 }
 
@@ -78,16 +80,17 @@ void LocalizationManager::ConstructLocalizationDict(SystemLanguage language) {
     size_t column = 1;
     for (size_t i = 0; i < localizationFile.size(); ++i) {
         if (!localizationFile[i]) {
-            Engine::Log::Error("LocalizationManager on '" + gameObject().name + "' has no text file at localizationFile[" +
-                               std::to_string(i) + "]; it is skipped.");
+            Engine::Log::Error("LocalizationManager on '" + gameObject().name +
+                               "' has no text file at localizationFile[" + std::to_string(i) +
+                               "]; it is skipped.");
             continue;
         }
         AddTextTable(localizationFile[i]->text, id, column, localizationTexts);
     }
 }
 
-std::string LocalizationManager::GetLocalizedTextWithId(const std::string& id,
-                                                        std::span<const std::string> generics) const {
+std::string LocalizationManager::GetLocalizedTextWithId(
+    const std::string& id, std::span<const std::string> generics) const {
     std::string failure;
     auto found = localizationTexts.find(id);
     if (found == localizationTexts.end()) {
@@ -101,8 +104,8 @@ std::string LocalizationManager::GetLocalizedTextWithId(const std::string& id,
            " , current language: " + Engine::SystemLanguageName(currentLanguage);
 }
 
-std::string LocalizationManager::GetLevelLocalizationText(Data::LevelId levelId,
-                                                          LocalizationTextType localizationTextType) const {
+std::string LocalizationManager::GetLevelLocalizationText(
+    Data::LevelId levelId, LocalizationTextType localizationTextType) const {
     const char* suffix = nullptr;
     const char* missing = nullptr;
     switch (localizationTextType) {
@@ -119,7 +122,8 @@ std::string LocalizationManager::GetLevelLocalizationText(Data::LevelId levelId,
             missing = "Missing Punch Line text for ";
             break;
         default:
-            return "Unhandled localization text type " + std::to_string(static_cast<int>(localizationTextType)) +
+            return "Unhandled localization text type " +
+                   std::to_string(static_cast<int>(localizationTextType)) +
                    " for level localization texts";
     }
     auto found = localizationTexts.find(LevelIdText(levelId) + suffix);
@@ -131,8 +135,9 @@ std::string LocalizationManager::GetRandomPositiveReinforcementText() {
     // A range from 1 to less than 1 has nothing to draw from (and is undefined for the
     // distribution), so a misconfigured count is reported instead.
     if (positiveTextCount < 1) {
-        Engine::Log::Error("LocalizationManager on '" + gameObject().name + "' has positiveTextCount " +
-                           std::to_string(positiveTextCount) + "; it needs at least 1 ENDING_PHRASE_ text.");
+        Engine::Log::Error("LocalizationManager on '" + gameObject().name +
+                           "' has positiveTextCount " + std::to_string(positiveTextCount) +
+                           "; it needs at least 1 ENDING_PHRASE_ text.");
         return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX);
     }
     std::uniform_int_distribution<int> pick(1, positiveTextCount);
@@ -154,21 +159,24 @@ std::shared_ptr<TextAsset> LoadTextAsset(const std::string& path, std::string& e
     return std::make_shared<TextAsset>(TextAsset{std::move(text).Value()});
 }
 
-[[maybe_unused]] const bool textLoaderRegistered = Engine::RegisterAssetLoader<TextAsset>("text", LoadTextAsset);
+[[maybe_unused]] const bool textLoaderRegistered =
+    Engine::RegisterAssetLoader<TextAsset>("text", LoadTextAsset);
 
 }  // namespace
 
 // The platform's language numbers by their platform names, for scene fields and the
 // SetLanguage operation of language buttons.
-[[maybe_unused]] static const bool systemLanguageRegistered = Engine::RegisterEnum(typeid(Engine::SystemLanguage), [] {
-    Engine::EnumInfo info{"SystemLanguage", {}};
-    for (int i = 0; i <= static_cast<int>(Engine::SystemLanguage::Unknown); ++i) {
-        info.members.emplace_back(Engine::SystemLanguageName(i), i);
-    }
-    return info;
-}());
+[[maybe_unused]] static const bool systemLanguageRegistered =
+    Engine::RegisterEnum(typeid(Engine::SystemLanguage), [] {
+        Engine::EnumInfo info{"SystemLanguage", {}};
+        for (int i = 0; i <= static_cast<int>(Engine::SystemLanguage::Unknown); ++i) {
+            info.members.emplace_back(Engine::SystemLanguageName(i), i);
+        }
+        return info;
+    }());
 
-INKSTORY_ENUM(LocalizationTextType, "LocalizationTextType", {"objective", LocalizationTextType::objective},
+INKSTORY_ENUM(LocalizationTextType, "LocalizationTextType",
+              {"objective", LocalizationTextType::objective},
               {"secondaryObjective", LocalizationTextType::secondaryObjective},
               {"punchLine", LocalizationTextType::punchLine});
 

@@ -44,14 +44,18 @@ public:
     void SetLanguage(Engine::SystemLanguage targetLanguage);
     // The text of `id` with `generics` as {0}, {1}, ...; on a missing id or placeholders that do
     // not fit, one error line and a readable "Missing localization ..." text instead.
-    std::string GetLocalizedTextWithId(const std::string& id, std::span<const std::string> generics = {}) const;
+    std::string GetLocalizedTextWithId(const std::string& id,
+                                       std::span<const std::string> generics = {}) const;
     // The objective, secondary objective or punch line of a level, unformatted; a readable
     // "Missing ..." text, without a log line, when the table has none.
-    std::string GetLevelLocalizationText(Data::LevelId levelId, LocalizationTextType localizationTextType) const;
+    std::string GetLevelLocalizationText(Data::LevelId levelId,
+                                         LocalizationTextType localizationTextType) const;
     std::string GetRandomPositiveReinforcementText();
     void ConstructLocalizationDict(Engine::SystemLanguage language);
 
-    static std::string GetDrawAnswerID(std::string_view obj) { return DrawAnswerPrefix + std::string(obj); }
+    static std::string GetDrawAnswerID(std::string_view obj) {
+        return DrawAnswerPrefix + std::string(obj);
+    }
     // The column id of the text tables ("EN", "SP", ...); EN for languages without their own.
     static std::string GetLanguageId(Engine::SystemLanguage language);
     // The language's own name ("Español"), or the platform name for languages without one.

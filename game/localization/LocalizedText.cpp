@@ -27,7 +27,8 @@ void LocalizedLabel::Start() {
 }
 
 void LocalizedLabel::OnDestroy() {
-    if (auto* manager = listening_.Get()) manager->OnLocalizationChanged.Remove(this, &LocalizedLabel::UpdateText);
+    if (auto* manager = listening_.Get())
+        manager->OnLocalizationChanged.Remove(this, &LocalizedLabel::UpdateText);
     listening_.Reset();
 }
 
@@ -40,12 +41,15 @@ void LocalizedLabel::UpdateText() {
     }
 }
 
-std::string LocalizedText::CurrentText() const { return localizationManager->GetLocalizedTextWithId(textId); }
+std::string LocalizedText::CurrentText() const {
+    return localizationManager->GetLocalizedTextWithId(textId);
+}
 
 std::string LocalizaedLevelText::CurrentText() const {
     // Without a progression manager (reported by the injector) there is no level to name.
     if (!progressionManager) return {};
-    return localizationManager->GetLevelLocalizationText(progressionManager->CurrentLevelIndex(), textType);
+    return localizationManager->GetLevelLocalizationText(progressionManager->CurrentLevelIndex(),
+                                                         textType);
 }
 
 std::string CurrentLanguageText::CurrentText() const {

@@ -20,11 +20,16 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 }
 }  // namespace
 
-std::vector<std::string_view> SplitTableLines(std::string_view text) { return Split(text, "\r\n"); }
+std::vector<std::string_view> SplitTableLines(std::string_view text) {
+    return Split(text, "\r\n");
+}
 
-std::vector<std::string_view> SplitTableCells(std::string_view line) { return Split(line, "\t"); }
+std::vector<std::string_view> SplitTableCells(std::string_view line) {
+    return Split(line, "\t");
+}
 
-void AddTextTable(std::string_view table, std::string_view columnId, size_t& column, TextMap& texts) {
+void AddTextTable(std::string_view table, std::string_view columnId, size_t& column,
+                  TextMap& texts) {
     std::vector<std::string_view> lines = SplitTableLines(table);
     std::vector<std::string_view> header = SplitTableCells(lines.front());
     for (size_t i = 0; i < header.size(); ++i) {
@@ -39,15 +44,15 @@ void AddTextTable(std::string_view table, std::string_view columnId, size_t& col
         std::string id(cells[0]);
         std::string failure;
         if (column >= cells.size()) {
-            failure = "the line has " + std::to_string(cells.size()) + " cells and no text in column " +
-                      std::to_string(column);
+            failure = "the line has " + std::to_string(cells.size()) +
+                      " cells and no text in column " + std::to_string(column);
         } else if (!texts.try_emplace(id, cells[column]).second) {
             failure = "this id already has a text";
         } else {
             continue;
         }
-        Engine::Log::Error("Error while adding translation id: " + id + ", " + failure + " - At Index " +
-                           std::to_string(index));
+        Engine::Log::Error("Error while adding translation id: " + id + ", " + failure +
+                           " - At Index " + std::to_string(index));
     }
 }
 

@@ -21,7 +21,8 @@ std::vector<std::string_view> SplitTableCells(std::string_view line);
 // (1 before the first table) and leaves as the index of the first header cell equal to
 // `columnId`, or unchanged when none is. A line without a cell at the column, or whose id is
 // already in `texts`, is logged and skipped: the first text of an id stays.
-void AddTextTable(std::string_view table, std::string_view columnId, size_t& column, TextMap& texts);
+void AddTextTable(std::string_view table, std::string_view columnId, size_t& column,
+                  TextMap& texts);
 
 // Fills the placeholders of `format` with `args`. False, with a reason in `error`, when a
 // placeholder names a missing argument, is not a plain number, or a brace is unmatched.

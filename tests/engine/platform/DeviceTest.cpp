@@ -58,8 +58,10 @@ protected:
     }
     void TearDown() override {
         for (size_t i = 0; i < std::size(VARS); ++i) {
-            if (saved_[i]) setenv(VARS[i], saved_[i]->c_str(), 1);
-            else unsetenv(VARS[i]);
+            if (saved_[i])
+                setenv(VARS[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(VARS[i]);
         }
         Device::SetSystemLanguageForTesting(std::nullopt);
     }

@@ -74,7 +74,8 @@ protected:
 
     Scene& Load(const char* name, const char* text) {
         Scene& scene = world.CreateScene(name);
-        SceneLoadResult result = LoadSceneText(scene, text, {.contentFolder = {}, .label = std::string(name) + ".json"});
+        SceneLoadResult result =
+            LoadSceneText(scene, text, {.contentFolder = {}, .label = std::string(name) + ".json"});
         EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
         return scene;
     }
@@ -120,7 +121,8 @@ TEST_F(BootWiringTest, AnInstallerWithoutItsManagerSaysSo) {
          {"type": "LocalizationInstaller", "id": "installer"}]}]})");
     world.Step();
     EXPECT_TRUE(log.Contains(LogLevel::error,
-                             "LocalizationInstaller on 'Application' has no localizationManager set; nothing is bound for it."))
+                             "LocalizationInstaller on 'Application' has no localizationManager "
+                             "set; nothing is bound for it."))
         << log.Dump();
     EXPECT_EQ(StaticContext::Container().TryResolve<LocalizationManager>(), nullptr);
 }

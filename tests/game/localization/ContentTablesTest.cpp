@@ -33,7 +33,8 @@ std::vector<Table> Tables() {
 
 TEST(ContentTablesTest, EveryTableIsTheOnlyFileInTheFolderListedHere) {
     std::set<std::string> files;
-    for (auto& entry : std::filesystem::directory_iterator(Engine::Paths::AssetsFolder() / "localization")) {
+    for (auto& entry :
+         std::filesystem::directory_iterator(Engine::Paths::AssetsFolder() / "localization")) {
         files.insert(entry.path().filename().string());
     }
     EXPECT_EQ(files, (std::set<std::string>{"texts.tsv", "ending_phrases.tsv", "draw_answers.tsv"}))
@@ -48,7 +49,8 @@ TEST(ContentTablesTest, EveryLanguageColumnLoadsWithoutErrors) {
         size_t at = 1;
         for (const auto& t : tables) {
             std::vector<std::string_view> header = SplitTableCells(SplitTableLines(t.text).front());
-            EXPECT_NE(std::find(header.begin(), header.end(), column), header.end()) << t.name << " lacks " << column;
+            EXPECT_NE(std::find(header.begin(), header.end(), column), header.end())
+                << t.name << " lacks " << column;
             AddTextTable(t.text, column, at, texts);
         }
         EXPECT_EQ(log.Count(Engine::LogLevel::error), 0u) << column << ":\n" << log.Dump();
@@ -62,9 +64,11 @@ TEST(ContentTablesTest, EveryLanguageColumnLoadsWithoutErrors) {
             EXPECT_NE(texts[id].find("{0}"), std::string::npos) << column << " " << id;
         }
         for (int n = 1; n <= 12; ++n) {
-            EXPECT_TRUE(texts.contains("ENDING_PHRASE_" + std::to_string(n))) << column << " phrase " << n;
+            EXPECT_TRUE(texts.contains("ENDING_PHRASE_" + std::to_string(n)))
+                << column << " phrase " << n;
         }
-        EXPECT_FALSE(texts.contains("ENDING_PHRASE_13")) << "the Boot scene's positiveTextCount is 12";
+        EXPECT_FALSE(texts.contains("ENDING_PHRASE_13"))
+            << "the Boot scene's positiveTextCount is 12";
     }
 }
 

@@ -24,7 +24,8 @@ namespace {
 // ---- the table format ------------------------------------------------------------------------
 
 TEST(TextTableTest, EveryCrAndEveryLfEndsALine) {
-    EXPECT_EQ(SplitTableLines("a\nb\rc\r\nd"), (std::vector<std::string_view>{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(SplitTableLines("a\nb\rc\r\nd"),
+              (std::vector<std::string_view>{"a", "b", "c", "", "d"}));
     EXPECT_EQ(SplitTableLines(""), (std::vector<std::string_view>{""}));
     EXPECT_EQ(SplitTableCells("id\t\t x \t"), (std::vector<std::string_view>{"id", "", " x ", ""}));
 }
@@ -33,8 +34,9 @@ TEST(TextTableTest, CellsAreVerbatimAndLinesWithoutAnIdAreSkipped) {
     Engine::LogCapture log;
     TextMap texts;
     size_t column = 1;
-    AddTextTable("ID\tEN\tSP\r\nHELLO\t Hello \t\"Hola\"\r\n\tno id\tsin id\r\n\r\nQUOTE\t\"a\\tb\"\tx",
-                 "SP", column, texts);
+    AddTextTable(
+        "ID\tEN\tSP\r\nHELLO\t Hello \t\"Hola\"\r\n\tno id\tsin id\r\n\r\nQUOTE\t\"a\\tb\"\tx",
+        "SP", column, texts);
     EXPECT_EQ(column, 2u);
     EXPECT_EQ(texts, (TextMap{{"HELLO", "\"Hola\""}, {"QUOTE", "x"}}));
     EXPECT_EQ(log.Count(LogLevel::error), 0u) << log.Dump();
@@ -48,10 +50,12 @@ TEST(TextTableTest, ShortLinesAndRepeatedIdsAreLoggedAndTheFirstTextStays) {
     AddTextTable("ID\tEN\tSP\r\nA\tone\tuno\r\nB\ttwo\r\nA\tagain\totra", "SP", column, texts);
     EXPECT_EQ(texts, (TextMap{{"A", "uno"}}));
     EXPECT_TRUE(log.Contains(LogLevel::error,
-                             "Error while adding translation id: B, the line has 2 cells and no text in column 2 - At Index 4"))
+                             "Error while adding translation id: B, the line has 2 cells and no "
+                             "text in column 2 - At Index 4"))
         << log.Dump();
-    EXPECT_TRUE(log.Contains(LogLevel::error,
-                             "Error while adding translation id: A, this id already has a text - At Index 6"))
+    EXPECT_TRUE(log.Contains(
+        LogLevel::error,
+        "Error while adding translation id: A, this id already has a text - At Index 6"))
         << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::error), 2u);
 }
@@ -111,20 +115,24 @@ TEST(TextTableTest, PlaceholdersTakeTheArgumentsAndDoubledBracesAreLiteral) {
 
 // ---- the manager and its labels --------------------------------------------------------------
 
-constexpr const char* TEXTS = "ID\tEN\tSP\tKO\r\n"
-                              "HELLO\tHello\tHola\t안녕\r\n"
-                              "ISIT\tIs it {0}?\t¿Es {0}?\t{0}인가요?\r\n"
-                              "1_2_3_MG_0\tTap {0} times\tToca {0} veces\t{0}번 탭\r\n"
-                              "0_0_0_MG_0\tTap the lamp\tToca la lámpara\t램프를 탭\r\n"
-                              "0_0_0_MG_1\tThree taps\tTres toques\t세 번\r\n"
-                              "0_0_0_WIN_0\tLight!\t¡Luz!\t빛!\r\n";
+constexpr const char* TEXTS =
+    "ID\tEN\tSP\tKO\r\n"
+    "HELLO\tHello\tHola\t안녕\r\n"
+    "ISIT\tIs it {0}?\t¿Es {0}?\t{0}인가요?\r\n"
+    "1_2_3_MG_0\tTap {0} times\tToca {0} veces\t{0}번 탭\r\n"
+    "0_0_0_MG_0\tTap the lamp\tToca la lámpara\t램프를 탭\r\n"
+    "0_0_0_MG_1\tThree taps\tTres toques\t세 번\r\n"
+    "0_0_0_WIN_0\tLight!\t¡Luz!\t빛!\r\n";
 
-std::shared_ptr<TextAsset> Table(std::string text) { return std::make_shared<TextAsset>(TextAsset{std::move(text)}); }
+std::shared_ptr<TextAsset> Table(std::string text) {
+    return std::make_shared<TextAsset>(TextAsset{std::move(text)});
+}
 
 class LocalizationTest : public ::testing::Test {
 protected:
     Engine::Testing::TempFolder dir;
-    std::unique_ptr<Engine::PreferenceStore> prefs = std::make_unique<Engine::PreferenceStore>(dir / "prefs.sqlite");
+    std::unique_ptr<Engine::PreferenceStore> prefs =
+        std::make_unique<Engine::PreferenceStore>(dir / "prefs.sqlite");
     Engine::World world;
 
     void SetUp() override { Engine::Device::SetSystemLanguageForTesting(SystemLanguage::English); }
@@ -200,28 +208,37 @@ TEST_F(LocalizationTest, LookupsFillPlaceholdersOrGiveTheMissingText) {
 
     EXPECT_EQ(m->GetLocalizedTextWithId("ISIT"),
               "Missing localization for text with id: ISIT , current language: Spanish");
-    EXPECT_TRUE(log.Contains(LogLevel::error, "the placeholder {0} has no argument (0 given) , ISIT")) << log.Dump();
+    EXPECT_TRUE(
+        log.Contains(LogLevel::error, "the placeholder {0} has no argument (0 given) , ISIT"))
+        << log.Dump();
 
     EXPECT_EQ(m->GetLocalizedTextWithId("hello"),
               "Missing localization for text with id: hello , current language: Spanish");
-    EXPECT_TRUE(log.Contains(LogLevel::error, "No text has this id in the current language , hello")) << log.Dump();
+    EXPECT_TRUE(
+        log.Contains(LogLevel::error, "No text has this id in the current language , hello"))
+        << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::error), 2u);
 }
 
 TEST_F(LocalizationTest, LevelTextsByTypeAndTheirQuietMissingTexts) {
     auto* m = StartManager();
     Engine::LogCapture log;
-    EXPECT_EQ(m->GetLevelLocalizationText({0, 0, 0}, LocalizationTextType::objective), "Tap the lamp");
-    EXPECT_EQ(m->GetLevelLocalizationText({0, 0, 0}, LocalizationTextType::secondaryObjective), "Three taps");
+    EXPECT_EQ(m->GetLevelLocalizationText({0, 0, 0}, LocalizationTextType::objective),
+              "Tap the lamp");
+    EXPECT_EQ(m->GetLevelLocalizationText({0, 0, 0}, LocalizationTextType::secondaryObjective),
+              "Three taps");
     EXPECT_EQ(m->GetLevelLocalizationText({0, 0, 0}, LocalizationTextType::punchLine), "Light!");
     // Level texts are returned as written, placeholders and all.
-    EXPECT_EQ(m->GetLevelLocalizationText({1, 2, 3}, LocalizationTextType::objective), "Tap {0} times");
+    EXPECT_EQ(m->GetLevelLocalizationText({1, 2, 3}, LocalizationTextType::objective),
+              "Tap {0} times");
 
     const std::pair<LocalizationTextType, const char*> missing[] = {
         {LocalizationTextType::objective, "Missing Objective text for (4, 5, 6)English"},
-        {LocalizationTextType::secondaryObjective, "Missing Secondary Objective text for (4, 5, 6)English"},
+        {LocalizationTextType::secondaryObjective,
+         "Missing Secondary Objective text for (4, 5, 6)English"},
         {LocalizationTextType::punchLine, "Missing Punch Line text for (4, 5, 6)English"},
-        {static_cast<LocalizationTextType>(7), "Unhandled localization text type 7 for level localization texts"},
+        {static_cast<LocalizationTextType>(7),
+         "Unhandled localization text type 7 for level localization texts"},
     };
     for (auto [type, text] : missing) EXPECT_EQ(m->GetLevelLocalizationText({4, 5, 6}, type), text);
     EXPECT_EQ(m->GetLevelLocalizationText({1, 2, 3}, LocalizationTextType::punchLine),
@@ -235,7 +252,8 @@ TEST_F(LocalizationTest, LaterTablesAddTextsAndTheFirstDefinitionStays) {
     EXPECT_EQ(m->GetLocalizedTextWithId("HELLO"), "Hello");
     EXPECT_EQ(m->GetLocalizedTextWithId("BYE"), "Bye");
     EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
-    EXPECT_TRUE(log.Contains("Error while adding translation id: HELLO, this id already has a text - At Index 1"));
+    EXPECT_TRUE(log.Contains(
+        "Error while adding translation id: HELLO, this id already has a text - At Index 1"));
 }
 
 TEST_F(LocalizationTest, AnEmptyTableEntryIsReportedAndTheRestStillLoad) {
@@ -247,7 +265,8 @@ TEST_F(LocalizationTest, AnEmptyTableEntryIsReportedAndTheRestStillLoad) {
     Engine::LogCapture log;
     g->SetActive(true);
     EXPECT_EQ(m->GetLocalizedTextWithId("HELLO"), "Hello");
-    EXPECT_TRUE(log.Contains(LogLevel::error, "has no text file at localizationFile[0]")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "has no text file at localizationFile[0]"))
+        << log.Dump();
 }
 
 TEST_F(LocalizationTest, SwitchingToKoreanStoresItAndEveryLiveLabelChangesAtOnce) {
@@ -295,7 +314,8 @@ TEST_F(LocalizationTest, DestroyedLabelsStopListening) {
     world.Step();
     world.Destroy(&gone->gameObject());
     world.Step();
-    m->SetLanguage(SystemLanguage::Spanish);  // would reach the destroyed label if it still listened
+    m->SetLanguage(
+        SystemLanguage::Spanish);  // would reach the destroyed label if it still listened
     EXPECT_EQ(Shown(kept), "Hola");
 }
 
@@ -334,13 +354,15 @@ TEST_F(LocalizationTest, ALabelWithoutATextComponentSaysSo) {
     text->localizationManager = m;
     world.Step();
     m->SetLanguage(SystemLanguage::Spanish);
-    EXPECT_TRUE(log.Contains(LogLevel::error, "LocalizedText on 'Bare' has no Text or TextLabel on its object"))
+    EXPECT_TRUE(log.Contains(LogLevel::error,
+                             "LocalizedText on 'Bare' has no Text or TextLabel on its object"))
         << log.Dump();
 }
 
 TEST_F(LocalizationTest, PositivePhrasesAreDrawnFromTheWholeRange) {
     std::string phrases = "ID\tEN\n";
-    for (int n = 1; n <= 5; ++n) phrases += "ENDING_PHRASE_" + std::to_string(n) + "\tphrase " + std::to_string(n) + "\n";
+    for (int n = 1; n <= 5; ++n)
+        phrases += "ENDING_PHRASE_" + std::to_string(n) + "\tphrase " + std::to_string(n) + "\n";
     auto* m = StartManager({phrases});
     m->positiveTextCount = 5;
     m->random.seed(7);
@@ -358,8 +380,9 @@ TEST_F(LocalizationTest, PositivePhrasesAreDrawnFromTheWholeRange) {
     m->positiveTextCount = 6;
     bool missingSeen = false;
     for (int i = 0; i < 200 && !missingSeen; ++i) {
-        missingSeen = m->GetRandomPositiveReinforcementText() ==
-                      "Missing localization for text with id: ENDING_PHRASE_6 , current language: English";
+        missingSeen =
+            m->GetRandomPositiveReinforcementText() ==
+            "Missing localization for text with id: ENDING_PHRASE_6 , current language: English";
     }
     EXPECT_TRUE(missingSeen);
 }
@@ -370,7 +393,8 @@ TEST_F(LocalizationTest, ACountBelowOneIsReportedInsteadOfDrawing) {
     Engine::LogCapture log;
     EXPECT_EQ(m->GetRandomPositiveReinforcementText(),
               "Missing localization for text with id: ENDING_PHRASE_ , current language: English");
-    EXPECT_TRUE(log.Contains(LogLevel::error, "has positiveTextCount 0; it needs at least 1")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "has positiveTextCount 0; it needs at least 1"))
+        << log.Dump();
 }
 
 TEST(LocalizationNamesTest, ColumnsShownNamesAndDrawAnswerIds) {
@@ -394,7 +418,8 @@ TEST(LocalizationNamesTest, ColumnsShownNamesAndDrawAnswerIds) {
         EXPECT_EQ(LocalizationManager::GetLanguageId(language), column) << column;
         EXPECT_EQ(LocalizationManager::GetLanguageShownName(language), shown) << column;
     }
-    EXPECT_EQ(LocalizationManager::GetDrawAnswerID("Hot Air Balloon"), "DRAW_ANSWER_ Hot Air Balloon");
+    EXPECT_EQ(LocalizationManager::GetDrawAnswerID("Hot Air Balloon"),
+              "DRAW_ANSWER_ Hot Air Balloon");
 }
 
 }  // namespace
