@@ -73,19 +73,12 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& document, std::stri
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::Load(const std::string& contentPath, std::string& error) {
-    auto text = ReadAssetText(contentPath);
-    if (!text) {
-        error = text.Error();
+    auto document = ReadAssetJson(contentPath, "mixer");
+    if (!document) {
+        error = document.Error();
         return nullptr;
     }
-    Json document;
-    try {
-        document = Json::parse(text.Value());
-    } catch (const Json::parse_error& e) {
-        error = "mixer '" + contentPath + "' is not valid JSON: " + e.what();
-        return nullptr;
-    }
-    return FromJson(document, contentPath, error);
+    return FromJson(document.Value(), contentPath, error);
 }
 
 AudioMixerGroup* AudioMixer::FindGroup(std::string_view group) {

@@ -45,6 +45,15 @@ bool ClaimInstance(T* self) {
     registered = self;
     return true;
 }
+
+// As ClaimInstance, and the winner leaves its parent and survives scene changes.
+template <class T>
+bool ClaimPersistentInstance(T* self) {
+    if (!ClaimInstance(self)) return false;
+    self->transform().SetParent(nullptr);
+    self->world().DontDestroyOnLoad(self->gameObject());
+    return true;
+}
 }  // namespace detail
 
 template <class T>
@@ -54,12 +63,7 @@ public:
 
 protected:
     // Derived classes that override Awake call this first and stop when it returns false.
-    bool ClaimSingleton() {
-        if (!detail::ClaimInstance(static_cast<T*>(this))) return false;
-        transform().SetParent(nullptr);
-        world().DontDestroyOnLoad(gameObject());
-        return true;
-    }
+    bool ClaimSingleton() { return detail::ClaimPersistentInstance(static_cast<T*>(this)); }
     void Awake() override { ClaimSingleton(); }
 };
 
@@ -87,12 +91,7 @@ public:
     }
 
 protected:
-    bool ClaimSingleton() {
-        if (!detail::ClaimInstance(static_cast<T*>(this))) return false;
-        transform().SetParent(nullptr);
-        world().DontDestroyOnLoad(gameObject());
-        return true;
-    }
+    bool ClaimSingleton() { return detail::ClaimPersistentInstance(static_cast<T*>(this)); }
     void Awake() override { ClaimSingleton(); }
 };
 

@@ -235,4 +235,15 @@ FileResult<std::string> ReadAssetText(std::string_view relativePath) {
     return ReadFileText(path.Value());
 }
 
+FileResult<Json> ReadAssetJson(std::string_view relativePath, std::string_view what) {
+    auto text = ReadAssetText(relativePath);
+    if (!text) return FileResult<Json>::Failure(text.Error());
+    try {
+        return FileResult<Json>::Success(Json::parse(text.Value()));
+    } catch (const Json::parse_error& e) {
+        return FileResult<Json>::Failure(std::string(what) + " '" + std::string(relativePath) +
+                                         "' is not valid JSON: " + e.what());
+    }
+}
+
 }  // namespace Engine

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Json.h"
+
 namespace Engine {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -77,5 +79,8 @@ FileResult<void> WriteFileAtomic(const std::filesystem::path& file, std::string_
 FileResult<std::filesystem::path> ResolveAssetPath(std::string_view relativePath);
 FileResult<Bytes> ReadAssetBytes(std::string_view relativePath);
 FileResult<std::string> ReadAssetText(std::string_view relativePath);
+// A packaged JSON document; bad JSON is reported as "<what> '<path>' is not valid JSON: ..."
+// with the place it went wrong.
+FileResult<Json> ReadAssetJson(std::string_view relativePath, std::string_view what = "file");
 
 }  // namespace Engine

@@ -200,19 +200,12 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const Json& document, std
 }
 
 std::shared_ptr<TimelineAsset> TimelineAsset::Load(const std::string& contentPath, std::string& error) {
-    auto text = ReadAssetText(contentPath);
-    if (!text) {
-        error = text.Error();
+    auto document = ReadAssetJson(contentPath, "timeline");
+    if (!document) {
+        error = document.Error();
         return nullptr;
     }
-    Json document;
-    try {
-        document = Json::parse(text.Value());
-    } catch (const Json::parse_error& e) {
-        error = "timeline '" + contentPath + "' is not valid JSON: " + e.what();
-        return nullptr;
-    }
-    return FromJson(document, contentPath, error);
+    return FromJson(document.Value(), contentPath, error);
 }
 
 const TimelineTrack* TimelineAsset::FindTrack(std::string_view name) const {

@@ -12,14 +12,13 @@ template <class Channel>
 bool RegisterChannel(const char* typeName) {
     return Engine::RegisterAssetLoader<Channel>(
         typeName, [typeName](const std::string& path, std::string& error) -> std::shared_ptr<Channel> {
-            auto text = Engine::ReadAssetText(path);
-            if (!text) {
-                error = text.Error();
+            auto document = Engine::ReadAssetJson(path, "channel");
+            if (!document) {
+                error = document.Error();
                 return nullptr;
             }
-            auto json = Engine::Json::parse(text.Value(), nullptr, false);
-            if (json.is_discarded() || !json.is_object() || !json.contains("type") ||
-                json["type"] != typeName) {
+            const Engine::Json& json = document.Value();
+            if (!json.is_object() || !json.contains("type") || json["type"] != typeName) {
                 error = std::string("a channel file must be {\"type\": \"") + typeName + "\"}";
                 return nullptr;
             }

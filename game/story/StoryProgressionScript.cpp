@@ -146,16 +146,12 @@ INKSTORY_STRUCT(StoryProgressionScript, "StoryProgressionScript") {
 namespace {
 
 std::shared_ptr<StoryProgressionScript> LoadStory(const std::string& path, std::string& error) {
-    auto text = Engine::ReadAssetText(path);
-    if (!text) {
-        error = text.Error();
+    auto document = Engine::ReadAssetJson(path, "story");
+    if (!document) {
+        error = document.Error();
         return nullptr;
     }
-    Engine::Json json = Engine::Json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded()) {
-        error = "it is not valid JSON";
-        return nullptr;
-    }
+    const Engine::Json& json = document.Value();
     auto story = std::make_shared<StoryProgressionScript>();
     Engine::PlainReadContext ctx;
     if (!Engine::FieldCodec<StoryProgressionScript>::Read(json, *story, ctx)) {
