@@ -176,7 +176,6 @@ struct DesktopHost::State {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
                         minimised = true;
                         Engine::Application::ReportPause(true);
                         break;
