@@ -10,6 +10,7 @@
 namespace Localization {
 
 void LocalizedLabel::Awake() {
+    manager_ = localizationManager;
     label_ = GetComponent<Engine::UI::Text>();
     if (!label_) worldLabel_ = GetComponent<Engine::TextLabel>();
     if (!label_ && !worldLabel_) {
@@ -20,20 +21,22 @@ void LocalizedLabel::Awake() {
 
 void LocalizedLabel::Start() {
     // A missing manager was already reported by the injector.
-    if (!localizationManager) return;
+    auto* manager = Manager();
+    if (!manager) return;
     UpdateText();
-    listening_ = localizationManager;
-    localizationManager->OnLocalizationChanged.Add(this, &LocalizedLabel::UpdateText);
+    manager->OnLocalizationChanged.Add(this, &LocalizedLabel::UpdateText);
+    listening_ = true;
 }
 
 void LocalizedLabel::OnDestroy() {
-    if (auto* manager = listening_.Get())
+    auto* manager = Manager();
+    if (manager && listening_)
         manager->OnLocalizationChanged.Remove(this, &LocalizedLabel::UpdateText);
-    listening_.Reset();
+    listening_ = false;
 }
 
 void LocalizedLabel::UpdateText() {
-    if (!localizationManager) return;
+    if (!Manager()) return;
     if (auto* label = label_.Get()) {
         label->text = CurrentText();
     } else if (auto* worldLabel = worldLabel_.Get()) {
@@ -42,18 +45,17 @@ void LocalizedLabel::UpdateText() {
 }
 
 std::string LocalizedText::CurrentText() const {
-    return localizationManager->GetLocalizedTextWithId(textId);
+    return Manager()->GetLocalizedTextWithId(textId);
 }
 
 std::string LocalizaedLevelText::CurrentText() const {
     // Without a progression manager (reported by the injector) there is no level to name.
     if (!progressionManager) return {};
-    return localizationManager->GetLevelLocalizationText(progressionManager->CurrentLevelIndex(),
-                                                         textType);
+    return Manager()->GetLevelLocalizationText(progressionManager->CurrentLevelIndex(), textType);
 }
 
 std::string CurrentLanguageText::CurrentText() const {
-    return LocalizationManager::GetLanguageShownName(localizationManager->CurrentLanguage());
+    return LocalizationManager::GetLanguageShownName(Manager()->CurrentLanguage());
 }
 
 }  // namespace Localization

@@ -29,7 +29,9 @@ public:
     void UpdateText();
 
 protected:
+    // Called only while Manager() is live.
     virtual std::string CurrentText() const = 0;
+    LocalizationManager* Manager() const { return manager_.Get(); }
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -37,9 +39,10 @@ protected:
 private:
     Engine::Ref<Engine::UI::Text> label_;
     Engine::Ref<Engine::TextLabel> worldLabel_;
-    // The manager listened to; a reference that empties if it goes first, so the removal in
-    // OnDestroy never touches a destroyed manager.
-    Engine::Ref<LocalizationManager> listening_;
+    // The injected manager, held from Awake by a reference that empties if the manager is
+    // destroyed first, so neither an update nor the removal in OnDestroy touches a dead one.
+    Engine::Ref<LocalizationManager> manager_;
+    bool listening_ = false;
 };
 
 // The text of `textId`, without format arguments.

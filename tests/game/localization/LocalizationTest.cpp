@@ -326,9 +326,12 @@ TEST_F(LocalizationTest, ALabelOutlivingItsManagerLetsGoQuietly) {
     world.Step();
     world.Destroy(&m->gameObject());
     world.Step();
+    // A scene action may still ask for an update; then the label goes. Touching the destroyed
+    // manager here is a use after free, which the sanitizer build reports.
+    label->UpdateText();
+    EXPECT_EQ(Shown(label), "Hello");
     world.Destroy(&label->gameObject());
     world.Step();
-    SUCCEED() << "no use of the destroyed manager (the sanitizer build checks this)";
 }
 
 TEST_F(LocalizationTest, WorldTextLabelsAreKeptUpToDateToo) {
