@@ -12,10 +12,6 @@ namespace Engine {
 
 namespace {
 
-constexpr size_t MAX_RASTERS = 4;
-// A size seen this many frames running is worth an exact render.
-constexpr int STEADY_FRAMES = 2;
-
 bool IsSvgPath(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
@@ -138,18 +134,20 @@ Sprite::Raster Sprite::Cached(int width, int height, bool render) {
     if (!entry.picture) return {};
     entry.version = nextVersion_++;
     entry.lastUse = useClock_;
-    if (rasters_.size() >= MAX_RASTERS) {
-        auto oldest =
-            std::min_element(rasters_.begin(), rasters_.end(),
-                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-        *oldest = std::move(entry);
-        return {&oldest->picture, oldest->version};
-    }
+    rasterBytes_ += static_cast<size_t>(entry.picture.Width()) * entry.picture.Height() * 4;
     rasters_.push_back(std::move(entry));
+    // Over the budget: the least recently used renders go, never the one just made.
+    while (rasterBytes_ > MAX_SPRITE_RASTER_BYTES && rasters_.size() > 1) {
+        auto oldest =
+            std::min_element(rasters_.begin(), rasters_.end() - 1,
+                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+        rasterBytes_ -= static_cast<size_t>(oldest->picture.Width()) * oldest->picture.Height() * 4;
+        rasters_.erase(oldest);
+    }
     return {&rasters_.back().picture, rasters_.back().version};
 }
 
-Sprite::Raster Sprite::RasterFor(int width, int height) {
+Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
     ++useClock_;
     width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
     height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
@@ -164,11 +162,8 @@ Sprite::Raster Sprite::RasterFor(int width, int height) {
             height = std::clamp(static_cast<int>(std::lround(std::sqrt(area / aspect))), 1,
                                 MAX_SPRITE_RASTER_SIDE);
         }
-        steadyFrames_ = width == lastWidth_ && height == lastHeight_ ? steadyFrames_ + 1 : 0;
-        lastWidth_ = width;
-        lastHeight_ = height;
         if (Raster r = Cached(width, height, false); r.picture) return r;
-        if (steadyFrames_ < STEADY_FRAMES && !rasters_.empty()) {
+        if (!steady) {
             const int side = std::max(width, height);
             const double k =
                 static_cast<double>(std::min(QuarterOctaveAbove(side), MAX_SPRITE_RASTER_SIDE)) /
@@ -186,6 +181,7 @@ Sprite::Raster Sprite::RasterFor(int width, int height) {
         textureVersion_ = texture_->version();
         pictureVersion_ = nextVersion_++;
         rasters_.clear();
+        rasterBytes_ = 0;
     }
     if (!picture_) return {};
     // Picture art is drawn from its own pixels unless it shrinks to under half its size.

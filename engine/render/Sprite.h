@@ -22,6 +22,8 @@ class Texture;
 inline constexpr float DEFAULT_PIXELS_PER_UNIT = 100.0f;
 // The largest raster a sprite makes; beyond it the raster is stretched.
 inline constexpr int MAX_SPRITE_RASTER_SIDE = 2048;
+// The pixel memory one sprite keeps for its renders at different sizes.
+inline constexpr size_t MAX_SPRITE_RASTER_BYTES = 16u << 20;
 
 class Sprite {
 public:
@@ -51,17 +53,18 @@ public:
     bool isVector() const { return svg_.IsValid(); }
 
     // The art as a picture for drawing about `width` x `height` pixels on screen (stretched to
-    // that shape by the caller when the art has another one). Vector art
-    // is rendered at exactly that size once the size has held still for a few frames, and at
-    // a nearby cached size (quarter-octave steps) while it changes (a zoom), so a tween does
-    // not render every frame.
-    // `version` changes whenever a different picture is handed out (for TintCache). The
-    // picture stays valid until the next RasterFor call on this sprite.
+    // that shape by the caller when the art has another one). Vector art is rendered at exactly
+    // that size when `steady` (the caller has drawn this size for a few frames running), and
+    // otherwise comes from a nearby size (quarter-octave steps) so that a zoom does not render
+    // every frame. Renders are kept per size, the least recently used dropped beyond
+    // MAX_SPRITE_RASTER_BYTES, so one sprite drawn at many sizes keeps each of them. `version`
+    // changes whenever a different picture is handed out (for TintCache). The picture stays
+    // valid until the next RasterFor call on this sprite.
     struct Raster {
         const Picture* picture = nullptr;
         uint64_t version = 0;
     };
-    Raster RasterFor(int width, int height);
+    Raster RasterFor(int width, int height, bool steady = true);
 
     // How many times vector art was rendered (tests, statistics).
     int renderCount() const { return renderCount_; }
@@ -85,8 +88,7 @@ private:
     PixelRect textureRect_;
     uint64_t textureVersion_ = 0;
     std::vector<Entry> rasters_;  // vector renders or reduced copies
-    int lastWidth_ = 0, lastHeight_ = 0;
-    int steadyFrames_ = 0;
+    size_t rasterBytes_ = 0;
     uint64_t useClock_ = 0;
     uint64_t nextVersion_ = 1;
     uint64_t pictureVersion_ = 0;

@@ -1,12 +1,13 @@
 #include "engine/render/SpriteDraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Sprite.h"
 
 namespace Engine {
 
-void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, TintCache& tint,
+void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, SpriteDrawState& state,
                     const Affine2D& planeToSurface, const DrawRect& rect, Color color, bool flipX,
                     bool flipY, std::span<const Vec2> clip) {
     if (!(color.a > 0) || !(rect.width > 0) || !(rect.height > 0)) return;
@@ -16,8 +17,17 @@ void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, TintCache& tint,
     if (!(onSurfaceW >= 0.25f) || !(onSurfaceH >= 0.25f) || !std::isfinite(onSurfaceW) ||
         !std::isfinite(onSurfaceH))
         return;
-    const Sprite::Raster raster = sprite.RasterFor(static_cast<int>(std::ceil(onSurfaceW - 0.01f)),
-                                                   static_cast<int>(std::ceil(onSurfaceH - 0.01f)));
+    // The nearest whole size: within half a pixel of the wanted one, so unturned art can be
+    // placed on whole pixels at its own size.
+    const int wantW = std::max(1, static_cast<int>(std::lround(onSurfaceW)));
+    const int wantH = std::max(1, static_cast<int>(std::lround(onSurfaceH)));
+    const bool first = state.lastWidth == 0;
+    state.steadyFrames =
+        wantW == state.lastWidth && wantH == state.lastHeight ? state.steadyFrames + 1 : 0;
+    state.lastWidth = wantW;
+    state.lastHeight = wantH;
+    // The first drawing and a size held for two frames get an exact render.
+    const Sprite::Raster raster = sprite.RasterFor(wantW, wantH, first || state.steadyFrames >= 2);
     if (!raster.picture || !*raster.picture) return;
     const Picture& art = *raster.picture;
     const float rw = static_cast<float>(art.Width()), rh = static_cast<float>(art.Height());
@@ -32,11 +42,11 @@ void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, TintCache& tint,
                                   rect.y + (flipY ? 0 : rect.height)};
     Affine2D m = p * pictureToPlane;
     // Art drawn at its own pixel size and unturned lands on whole pixels: sharp and fast.
-    if (std::fabs(m.xy) < 1e-4f && std::fabs(m.yx) < 1e-4f && std::fabs(m.xx - 1.0f) * rw < 0.5f &&
-        std::fabs(m.yy - 1.0f) * rh < 0.5f) {
+    if (std::fabs(m.xy) < 1e-4f && std::fabs(m.yx) < 1e-4f &&
+        std::fabs(m.xx - 1.0f) * rw <= 0.501f && std::fabs(m.yy - 1.0f) * rh <= 0.501f) {
         m = Affine2D::Translation(std::round(m.x0), std::round(m.y0));
     }
-    const Picture& tinted = tint.Get(art, raster.version, color);
+    const Picture& tinted = state.tint.Get(art, raster.version, color);
     if (clip.empty()) {
         surface.DrawPicture(tinted, m, color.a);
         return;

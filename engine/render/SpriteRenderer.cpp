@@ -21,7 +21,7 @@ void SpriteRenderer::Render(RenderContext& context) {
     const Vec2 pivot = sprite->pivot;
     const DrawRect rect{(flipX ? pivot.x - 1.0f : -pivot.x) * drawn.x,
                         (flipY ? pivot.y - 1.0f : -pivot.y) * drawn.y, drawn.x, drawn.y};
-    DrawSpriteRect(context.surface, *sprite, tint_, toSurface, rect, color, flipX, flipY);
+    DrawSpriteRect(context.surface, *sprite, draw_, toSurface, rect, color, flipX, flipY);
 }
 
 }  // namespace Engine

@@ -7,7 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Tint.h"
+#include "engine/render/SpriteDraw.h"
 
 namespace Engine {
 
@@ -31,7 +31,7 @@ public:
     void Render(RenderContext& context) override;
 
 private:
-    TintCache tint_;
+    SpriteDrawState draw_;
 };
 
 template <>

@@ -86,7 +86,7 @@ void UiPainter::PaintImage(DrawSurface& surface, const UI::UiDrawItem& item,
     if (path != e.spritePath || (!path.empty() && !e.sprite)) {
         e.spritePath = path;
         e.sprite.reset();
-        e.tint.Clear();
+        e.draw.Clear();
         if (!path.empty()) {
             std::string error;
             e.sprite = std::static_pointer_cast<Sprite>(
@@ -122,7 +122,7 @@ void UiPainter::PaintImage(DrawSurface& surface, const UI::UiDrawItem& item,
         surface.FillPath(fill, item.color);
         return;
     }
-    DrawSpriteRect(surface, *e.sprite, e.tint, toSurface, {rect.x, rect.y, rect.width, rect.height},
+    DrawSpriteRect(surface, *e.sprite, e.draw, toSurface, {rect.x, rect.y, rect.width, rect.height},
                    item.color, false, false, shape);
 }
 

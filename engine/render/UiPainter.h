@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "engine/render/DrawSurface.h"
+#include "engine/render/SpriteDraw.h"
 #include "engine/render/Text.h"
-#include "engine/render/Tint.h"
 
 namespace Engine {
 
@@ -31,7 +31,7 @@ private:
         uint64_t lastFrame = 0;
         std::string spritePath;
         std::shared_ptr<Sprite> sprite;
-        TintCache tint;
+        SpriteDrawState draw;
         bool laidOut = false;
         std::string text;
         TextStyle style;

@@ -1,0 +1,123 @@
+// Whole frames through the render system at the phone's 720x1280: the slice's busiest screen
+// (a minigame over its HUB, as the game shows it) and a scene of 1,000 sprites, still and
+// turning. A frame must stay well under 8 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/di/Injector.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+
+namespace Engine {
+namespace {
+
+// The running game at the frame where "Wake the Lamp" waits for its taps over the village HUB:
+// backdrop, characters, title, shade, lamp, hint, all through one camera.
+void BM_RenderBusiestSliceScreen(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    World world;
+    world.Subsystem<Injector>();
+    world.Subsystem<Input>();
+    world.Subsystem<EventSystem>();
+    SceneManager::Of(world).LoadScene(0);
+    world.Step(260);
+    RenderSystem& render = RenderSystem::Of(world);
+    render.Render();
+    const int drawn = render.lastFrame().drawn;
+    if (drawn < 5)
+        state.SkipWithError("the slice's minigame screen did not come up (content changed?)");
+    for (auto _ : state) {
+        render.Render();
+        benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
+    }
+    state.counters["drawn"] = drawn;
+    Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_RenderBusiestSliceScreen)->Unit(benchmark::kMillisecond);
+
+// A cut scene's dialogue screen (docs/gallery/scenes/hub.json): the world under a UI canvas
+// with a speech bubble, a wrapped line of text and two buttons.
+void BM_RenderDialogueScreen(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    World world;
+    const auto scene = Paths::AssetsFolder().parent_path() / "docs/gallery/scenes/hub.json";
+    SceneLoadOptions options;
+    if (!LoadSceneFile(*world.ActiveScene(), scene, options).ok())
+        state.SkipWithError("cannot load the dialogue scene");
+    world.Step(3);
+    RenderSystem& render = RenderSystem::Of(world);
+    for (auto _ : state) {
+        render.Render();
+        benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
+    }
+    Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_RenderDialogueScreen)->Unit(benchmark::kMillisecond);
+
+// 1,000 sprites of the slice's art (about 40 to 70 pixels each) over a backdrop. Range 0: the
+// sprites stand still (they land on whole pixels); 1: every sprite turns a little every frame.
+void BM_Render1000Sprites(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    World world;
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 5;
+    GameObject* backdrop = GameObject::Create("Backdrop");
+    auto* back = backdrop->AddComponent<SpriteRenderer>();
+    back->sprite = Sprite::Load("art/hub_orchard.svg");
+    back->size = {5.625f, 10};
+    back->sortingOrder = -10;
+    const char* art[] = {"art/star.svg", "art/apple.svg", "art/cloud.svg", "art/inky.svg",
+                         "art/moon.svg"};
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (const char* a : art) sprites.push_back(Sprite::Load(a));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(-2.8f, 2.8f), y(-5, 5), size(0.32f, 0.55f),
+        angle(0, 360);
+    std::vector<Transform*> turning;
+    for (int i = 0; i < 1000; ++i) {
+        GameObject* g = GameObject::Create("Sprite");
+        g->transform().SetPosition({x(random), y(random), 0});
+        auto* r = g->AddComponent<SpriteRenderer>();
+        r->sprite = sprites[static_cast<size_t>(i) % sprites.size()];
+        // Sized the way a designer sizes art: keeping its shape.
+        const Vec2 natural = r->sprite->pixelSize();
+        const float s = size(random);
+        r->size = {s * natural.x / natural.y, s};
+        r->sortingOrder = i % 3;
+        turning.push_back(&g->transform());
+    }
+    RenderSystem& render = RenderSystem::Of(world);
+    const bool turn = state.range(0) != 0;
+    for (int i = 0; i < 3; ++i) render.Render();  // vector art rendered at its sizes once
+    float degrees = 0;
+    for (auto _ : state) {
+        if (turn) {
+            degrees += 1.5f;
+            for (Transform* t : turning) t->SetEulerAngles({0, 0, degrees});
+        }
+        render.Render();
+        benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
+    }
+    state.SetLabel(turn ? "turning" : "still");
+    Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_Render1000Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Engine
