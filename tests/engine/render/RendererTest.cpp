@@ -218,6 +218,36 @@ TEST_F(RendererTest, VectorSpritesRenderSharpAndDoNotRenderEveryFrameOfAZoom) {
     EXPECT_EQ(ink.right - ink.left + 1, 30);
 }
 
+TEST_F(RendererTest, OneSpriteSharedAtManySizesKeepsAnExactRenderOfEach) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    MakeCamera();
+    auto shared = Sprite::Load("art/red.svg");
+    // Even pixel widths around whole-pixel centres, so each copy's edges are known exactly.
+    const float sizes[] = {1.0f, 1.4f, 2.0f, 2.6f};
+    const float xs[] = {-3.6f, -2.0f, 0.2f, 3.0f};
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 4; ++i) {
+        SpriteRenderer& r = MakeSprite("art/red.svg", {xs[i], 0, 0}, {sizes[i], sizes[i]});
+        r.sprite = shared;
+        renderers.push_back(&r);
+    }
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_LE(shared->renderCount(), 8) << "each size rendered once or twice, not every frame";
+    const int before = shared->renderCount();
+    Frame();
+    EXPECT_EQ(shared->renderCount(), before);
+    // Every copy is sharp: its edge pixels are fully red, not blended with the background.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int width = static_cast<int>(std::lround(sizes[i] * 10));
+        const int left = static_cast<int>(std::lround(50 + xs[i] * 10)) - width / 2;
+        ExpectColorNear(ScreenAt(left, 100), RED, 2e-2f);
+        ExpectColorNear(ScreenAt(left - 1, 100), WHITE, 2e-2f);
+        ExpectColorNear(ScreenAt(left + width - 1, 100), RED, 2e-2f);
+        ExpectColorNear(ScreenAt(left + width, 100), WHITE, 2e-2f);
+    }
+}
+
 TEST_F(RendererTest, OneFrameMeshesStayOnlyWhereTheCameraKeepsItsColours) {
     auto canvas = std::make_shared<RenderTexture>(20, 20);
     Camera& canvasCamera = MakeCamera({0, 0, -10}, 1, {1, 1, 1, 1}, "Canvas Camera");
