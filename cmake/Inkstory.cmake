@@ -97,16 +97,21 @@ function(inkstory_finish_whole_links)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL inkstory_finish_whole_links)
 
-# inkstory_test(name SOURCES ... LIBS ... [LABEL unit|integration|e2e])
+# inkstory_test(name SOURCES ... LIBS ... [LABEL unit|integration|e2e] [LOCK resource])
+# Tests sharing a LOCK (a display, a port) never run at the same time as each other.
 function(inkstory_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
+  endif()
+  set(extra "")
+  if(ARG_LOCK)
+    set(extra RESOURCE_LOCK ${ARG_LOCK})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE inkstory_options GTest::gtest GTest::gmock GTest::gtest_main)
   inkstory_link_whole(${name} ${ARG_LIBS})
-  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ${extra} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 
