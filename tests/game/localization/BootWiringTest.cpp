@@ -41,8 +41,8 @@ constexpr const char* BOOT = R"({"objects": [
    "children": [
      {"id": "localization", "name": "Localization", "components": [
         {"type": "LocalizationManager", "fields": {
-           "localizationFile": ["localization/texts.tsv", "localization/ending_phrases.tsv",
-                                "localization/draw_answers.tsv"],
+           "localizationFile": ["localization/draw_answers.tsv", "localization/texts.tsv",
+                                "localization/ending_phrases.tsv"],
            "positiveTextCount": 12}}]},
      {"name": "Installers", "components": [
         {"type": "LocalizationInstaller", "id": "localizationInstaller",
