@@ -12,6 +12,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Text.h"
 #include "game/localization/LocalizationManager.h"
@@ -111,6 +112,21 @@ TEST_F(BootWiringTest, TheManagerReachesSceneLabelsAndHandInjectedObjects) {
     EXPECT_EQ(Shown(hub, "Title"), "ランプを起こそう");
     EXPECT_EQ(Shown(hub, "Language"), "日本語");
     EXPECT_EQ(PreferenceStore::Shared().GetInt("language", -1), 22);
+}
+
+TEST_F(BootWiringTest, ALanguageButtonsActionNamesTheLanguage) {
+    Load("Boot", BOOT);
+    world.Step();
+    auto* manager = StaticContext::Container().TryResolve<LocalizationManager>();
+    ASSERT_NE(manager, nullptr);
+    const ComponentType* type = ComponentRegistry::Instance().Find("LocalizationManager");
+    ASSERT_NE(type, nullptr);
+    const OperationInfo* setLanguage = type->FindOperation("SetLanguage");
+    ASSERT_NE(setLanguage, nullptr);
+    PlainReadContext ctx;
+    setLanguage->invoke(*manager, Json("Korean"), ctx);
+    EXPECT_EQ(manager->CurrentLanguage(), SystemLanguage::Korean);
+    EXPECT_EQ(PreferenceStore::Shared().GetInt("language", -1), 23);
 }
 
 TEST_F(BootWiringTest, AnInstallerWithoutItsManagerSaysSo) {
