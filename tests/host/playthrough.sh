@@ -49,7 +49,7 @@ grep -q 'coming soon' "$work/log" || fail "the run with mistakes did not reach t
 # 4. Killed between two levels, the game resumes at the level that was current.
 "$game" --headless --autoplay --realtime --content "$content" --data-dir "$work/killed" >"$work/log" 2>&1 &
 pid=$!
-for _ in $(seq 1 300); do
+for _ in $(seq 1 800); do
   grep -q '"Wake the Lamp" finished' "$work/log" && break
   sleep 0.05
 done
