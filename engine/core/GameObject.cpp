@@ -6,6 +6,7 @@
 namespace Engine {
 
 GameObject::GameObject(World& world, std::string name_) : name(std::move(name_)), world_(&world) {
+    components_.reserve(4);  // the Transform and the few components most objects carry
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
     t->wantsUpdate_ = t->wantsFixedUpdate_ = t->wantsLateUpdate_ = false;

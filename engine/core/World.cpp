@@ -215,12 +215,20 @@ void World::RefreshActivation(GameObject& g) {
             DeactivateComponent(c);
         }
     }
-    if (!Object::IsAlive(self) || g.activeInHierarchy_ != want) return;
-    std::vector<ObjectId> children;
-    children.reserve(g.children_.size());
-    for (auto& child : g.children_) children.push_back(child->Id());
-    for (ObjectId id : children) {
-        auto* child = static_cast<GameObject*>(Object::Resolve(id));
+    if (!Object::IsAlive(self) || g.activeInHierarchy_ != want || g.children_.empty()) return;
+    // Hooks may re-parent or destroy children: walk ids taken before the first hook runs.
+    constexpr size_t INLINE = 16;
+    ObjectId inlineIds[INLINE];
+    std::vector<ObjectId> heapIds;
+    size_t count = g.children_.size();
+    ObjectId* ids = inlineIds;
+    if (count > INLINE) {
+        heapIds.resize(count);
+        ids = heapIds.data();
+    }
+    for (size_t i = 0; i < count; ++i) ids[i] = g.children_[i]->Id();
+    for (size_t i = 0; i < count; ++i) {
+        auto* child = static_cast<GameObject*>(Object::Resolve(ids[i]));
         if (child && child->parent_ == &g) RefreshActivation(*child);
     }
 }
