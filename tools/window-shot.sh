@@ -25,23 +25,24 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of the phone's size plus room; Xvfb picks a free display number and says which.
-Xvfb -displayfd 3 -screen 0 1080x1920x24 -fbdir "$work" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1080x1920x24 -fbdir "$work" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "window-shot: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 5; }
 display=":$(cat "$work/display")"
 
-DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" "${args[@]}" >"$out.log" 2>&1 &
+# The screen's size from the core protocol, not from a RandR mode list.
+DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_VIDEO_X11_XRANDR=0 \
+  "$bin" "${args[@]}" >"$out.log" 2>&1 &
 game_pid=$!
 
 shot=4
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   if ! kill -0 "$game_pid" 2>/dev/null; then break; fi
-  if /usr/bin/python3 "$root/tools/xwd2png.py" "$work/Xvfb_screen0" "$out.tmp.png" --crop 2>/dev/null; then
+  if /usr/bin/python3 "$root/tools/xwd2png.py" "$work/Xvfb_screen0" --probe 2>/dev/null; then
     # Drawn at least once: give the picture a moment to settle, then keep it.
     sleep 0.5
     /usr/bin/python3 "$root/tools/xwd2png.py" "$work/Xvfb_screen0" "$out" --crop && shot=0
-    rm -f "$out.tmp.png"
     break
   fi
   sleep 0.1

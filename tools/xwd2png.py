@@ -2,8 +2,10 @@
 """Converts an X window dump (XWD, as Xvfb keeps its screen with -fbdir) to a PNG.
 
     tools/xwd2png.py SCREEN.xwd OUT.png [--crop]
+    tools/xwd2png.py SCREEN.xwd --probe
 
 --crop keeps only the part of the screen that is not black (the window on an empty screen).
+--probe writes nothing and only says (by its exit status) whether anything has been drawn.
 Exits 3 when the screen is entirely black (nothing has been drawn yet), 2 on a file it cannot
 read. Standard library only.
 """
@@ -59,9 +61,25 @@ def write_png(path, width, height, rows):
         f.write(png)
 
 
+def drawn(path):
+    """True when the pixels of the dump are not all zero (cheap: no decoding)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 100:
+        return False
+    h = struct.unpack(">25I", data[:100])
+    return data[h[0] + h[19] * 12:].strip(b"\x00") != b""
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     crop = "--crop" in sys.argv
+    if "--probe" in sys.argv and len(args) == 1:
+        try:
+            return 0 if drawn(args[0]) else 3
+        except OSError as e:
+            print(f"xwd2png: {args[0]}: {e}", file=sys.stderr)
+            return 2
     if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 64

@@ -90,6 +90,7 @@ void BM_Render1000Sprites(benchmark::State& state) {
     std::uniform_real_distribution<float> x(-2.8f, 2.8f), y(-5, 5), size(0.32f, 0.55f),
         angle(0, 360);
     std::vector<Transform*> turning;
+    double spritePixels = 0;  // the area the sprites cover, overlaps counted
     for (int i = 0; i < 1000; ++i) {
         GameObject* g = GameObject::Create("Sprite");
         g->transform().SetPosition({x(random), y(random), 0});
@@ -99,6 +100,7 @@ void BM_Render1000Sprites(benchmark::State& state) {
         const Vec2 natural = r->sprite->pixelSize();
         const float s = size(random);
         r->size = {s * natural.x / natural.y, s};
+        spritePixels += r->size.x * r->size.y * 128.0 * 128.0;
         r->sortingOrder = i % 3;
         turning.push_back(&g->transform());
     }
@@ -115,6 +117,7 @@ void BM_Render1000Sprites(benchmark::State& state) {
         benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
     }
     state.SetLabel(turn ? "turning" : "still");
+    state.counters["spritePixels"] = spritePixels;
     Log::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_Render1000Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -113,18 +113,6 @@ struct DesktopHost::State {
         return texture != nullptr;
     }
 
-    // A window position (points, y down) as a screen position (logical pixels, y up), through
-    // the letterbox that the logical size adds.
-    Engine::Vec2 FromWindow(float x, float y) const {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(window, &w, &h);
-        const float sw = static_cast<float>(Engine::Screen::width()),
-                    sh = static_cast<float>(Engine::Screen::height());
-        const float scale = std::min(w / sw, h / sh);
-        const float ox = (w - sw * scale) / 2, oy = (h - sh * scale) / 2;
-        return Engine::ScreenFromTopLeft({(x - ox) / scale, (y - oy) / scale}, sh);
-    }
-
     void OpenAudio() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Engine::Log::Warning("No sound: the audio system cannot start (" + SdlError() +
@@ -228,10 +216,11 @@ struct DesktopHost::State {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                int w = 1, h = 1;
-                SDL_GetWindowSize(window, &w, &h);
-                const Engine::Vec2 p = FromWindow(e.tfinger.x * w, e.tfinger.y * h);
-                // One id per finger of each touch device.
+                // The renderer's logical size has already mapped the finger through the
+                // letterbox: its coordinates are fractions of the screen picture.
+                const Engine::Vec2 p = Engine::ScreenFromTopLeft(
+                    {e.tfinger.x * Engine::Screen::width(), e.tfinger.y * Engine::Screen::height()},
+                    static_cast<float>(Engine::Screen::height()));
                 const int64_t id = (static_cast<int64_t>(e.tfinger.touchId) << 20) ^
                                    static_cast<int64_t>(e.tfinger.fingerId);
                 const InputEventKind kind = e.type == SDL_FINGERDOWN     ? InputEventKind::touchDown
@@ -279,13 +268,30 @@ struct DesktopHost::State {
     }
 };
 
+namespace {
+
+// Only the display the environment names will do: SDL would otherwise fall back to its
+// off-screen driver and "open" a window nobody sees. SDL_VIDEODRIVER, when set, still wins.
+void AskForTheDesktopsDisplay() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+}
+
+}  // namespace
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!wayland || !*wayland)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    AskForTheDesktopsDisplay();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Engine::Log::Warning(std::string("The display named by the environment cannot be used (") +
+                             SDL_GetError() + "); running headless");
+        return false;
+    }
+    // Left running for Open: a probe that disconnects can make an X server reset (the last
+    // client left), and a window asked for during the reset is refused.
     return true;
 }
 
@@ -301,6 +307,7 @@ bool DesktopHost::Open(Engine::World& world, const DesktopOptions& options) {
     // poses as a finger (Input already treats the left button as the first touch).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    AskForTheDesktopsDisplay();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Engine::Log::Error("No window: the video system cannot start (" + SdlError() + ")");
         return false;
@@ -366,6 +373,10 @@ void DesktopHost::Close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
     state_.reset();
     SDL_Quit();
+}
+
+void DesktopHost::SetWindowSize(int width, int height) {
+    if (state_ && state_->window) SDL_SetWindowSize(state_->window, width, height);
 }
 
 bool DesktopHost::IsOpen() const {

@@ -18,7 +18,7 @@ class World;
 namespace Host {
 
 // True when a display is there to open a window on: DISPLAY or WAYLAND_DISPLAY is set and
-// SDL's video can start on it.
+// SDL's video can start on it (it then stays started for DesktopHost::Open).
 bool HasDisplay();
 
 struct DesktopOptions {
@@ -48,6 +48,9 @@ public:
     bool IsOpen() const;
     // The window's current size in screen points (tests, diagnostics).
     void WindowSize(int& width, int& height) const;
+    // Asks for another window size, as a player dragging its edge would; the window manager
+    // may take a few frames to apply it.
+    void SetWindowSize(int width, int height);
 
 private:
     struct State;

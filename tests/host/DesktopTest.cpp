@@ -45,7 +45,7 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -119,6 +119,16 @@ protected:
         return e;
     }
     Engine::Input& input() { return world->Subsystem<Engine::Input>(); }
+    // Runs frames until the display has applied the window's size (it does so in its own time).
+    bool SettlesAt(int width, int height) {
+        for (int i = 0; i < 100; ++i) {
+            if (!host.Frame()) return false;
+            int w = 0, h = 0;
+            host.WindowSize(w, h);
+            if (w == width && h == height) return true;
+        }
+        return false;
+    }
 
     std::unique_ptr<Engine::World> world;
     Host::DesktopHost host;
@@ -156,7 +166,7 @@ TEST_F(DesktopTest, TheMouseIsTheFirstTouchAndThePrimaryPointer) {
 }
 
 TEST_F(DesktopTest, FingersOfATouchScreenAreSeveralTouches) {
-    ASSERT_TRUE(host.Frame());
+    ASSERT_TRUE(SettlesAt(720, 1280));
     Push(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
     Push(Finger(SDL_FINGERDOWN, 9, 0.75f, 0.25f));
     ASSERT_TRUE(host.Frame());
@@ -171,6 +181,20 @@ TEST_F(DesktopTest, FingersOfATouchScreenAreSeveralTouches) {
     EXPECT_EQ(input().GetTouch(1).position, Engine::Vec2(360, 640));
     ASSERT_TRUE(host.Frame());
     EXPECT_EQ(input().touchCount(), 1);
+}
+
+TEST_F(DesktopTest, AResizedWindowLetterboxesTheScreenAndTouchesFollowIt) {
+    host.SetWindowSize(360, 1280);  // half as wide: the screen shows at 360x640, centred
+    ASSERT_TRUE(SettlesAt(360, 1280));
+    // The top-left corner of the picture is 320 points down the window.
+    Push(Finger(SDL_FINGERDOWN, 1, 0.0f, 320.0f / 1280.0f));
+    Push(Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f));
+    ASSERT_TRUE(host.Frame());
+    ASSERT_EQ(input().touchCount(), 2);
+    EXPECT_NEAR(input().GetTouch(0).position.x, 0, 0.5f);
+    EXPECT_NEAR(input().GetTouch(0).position.y, 1280, 0.5f);
+    EXPECT_NEAR(input().GetTouch(1).position.x, 360, 0.5f);
+    EXPECT_NEAR(input().GetTouch(1).position.y, 640, 0.5f);
 }
 
 TEST_F(DesktopTest, ArrowAndActionKeysArrive) {
