@@ -80,6 +80,13 @@ std::vector<Case> HandMadeCases(std::mt19937& rng) {
 }
 
 TEST(Oracle, OutputsMatchTheStandardRuntime) {
+    // The oracle's packages come from the npm registry; when they could not be fetched the
+    // comparison cannot run, which the run reports as skipped (with the reason), not passed.
+    std::ifstream unavailable(INKSTORY_ORACLE_DIR "/UNAVAILABLE");
+    if (unavailable) {
+        std::string why((std::istreambuf_iterator<char>(unavailable)), std::istreambuf_iterator<char>());
+        GTEST_SKIP() << "the oracle's npm packages are not installed: " << why;
+    }
     std::mt19937 rng(2024);
     std::vector<Case> cases = HandMadeCases(rng);
     auto addRandom = [&](uint32_t seed, TfliteWriter::ModelWriter::ConverterStyle style,

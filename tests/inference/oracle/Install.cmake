@@ -8,9 +8,15 @@ if(EXISTS ${stamp})
     return()
   endif()
 endif()
-execute_process(COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
-                WORKING_DIRECTORY ${DIR} RESULT_VARIABLE result)
+# A registry that stalls must not hold the test run: bounded fetches and a bounded install.
+# Without the packages the oracle test skips itself and says why.
+file(REMOVE ${DIR}/UNAVAILABLE)
+execute_process(COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error --prefer-offline
+                        --fetch-timeout=60000 --fetch-retries=3
+                WORKING_DIRECTORY ${DIR} RESULT_VARIABLE result TIMEOUT 300)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "npm ci failed in ${DIR} (${result}); the oracle needs the npm registry once")
+  file(WRITE ${DIR}/UNAVAILABLE "npm ci did not finish in ${DIR} (${result})")
+  message(WARNING "npm ci failed in ${DIR} (${result}); the oracle test will be skipped")
+  return()
 endif()
 file(COPY_FILE ${DIR}/package-lock.json ${stamp})
