@@ -2,8 +2,11 @@
 // (a minigame over its HUB, as the game shows it) and a scene of 1,000 sprites, still and
 // turning. A frame must stay well under 8 ms on one core.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -21,20 +24,35 @@
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "game/app/Autoplay.h"
 
 namespace Engine {
 namespace {
 
-// The running game at the frame where "Wake the Lamp" waits for its taps over the village HUB:
-// backdrop, characters, title, shade, lamp, hint, all through one camera.
+// The running game once "Wake the Lamp" is up over the village HUB: backdrop, characters,
+// title, shade, lamp, hint, all through one camera.
 void BM_RenderBusiestSliceScreen(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
+    // A fresh save, so the story starts at its first level.
+    const auto data =
+        std::filesystem::temp_directory_path() / ("inkstory-bench-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    Paths::SetPersistentDataFolder(data);
     World world;
     world.Subsystem<Injector>();
     world.Subsystem<Input>();
     world.Subsystem<EventSystem>();
-    SceneManager::Of(world).LoadScene(0);
-    world.Step(260);
+    auto& scenes = SceneManager::Of(world);
+    scenes.LoadScene(0);
+    world.Step();
+    // The bot plays through the cut scene as a player would; the game's own host does the same.
+    GameObject* bot = GameObject::Create("Autoplay");
+    world.DontDestroyOnLoad(*bot);
+    bot->AddComponent<::Utility::Autoplay>();
+    // Until the minigame has been added and its cover has lifted.
+    int frames = 0;
+    while (!scenes.GetSceneByName("Mini_TapLamp") && frames < 3000) world.Step(), ++frames;
+    world.Step(60);
     RenderSystem& render = RenderSystem::Of(world);
     render.Render();
     const int drawn = render.lastFrame().drawn;
@@ -45,6 +63,8 @@ void BM_RenderBusiestSliceScreen(benchmark::State& state) {
         benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
     }
     state.counters["drawn"] = drawn;
+    Paths::SetPersistentDataFolder({});
+    std::filesystem::remove_all(data);
     Log::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_RenderBusiestSliceScreen)->Unit(benchmark::kMillisecond);
