@@ -2,7 +2,7 @@
 """Trains the doodle classifier on generated drawings and exports content/models/model_middle.tflite.
 
     /usr/bin/python3 tools/train_doodle.py [--doodlegen build/tools/doodlegen/doodlegen]
-        [--per-class 3000] [--epochs 10] [--out content/models/model_middle.tflite]
+        [--per-class 3000] [--epochs 6] [--out content/models/model_middle.tflite]
 
 Needs Debian's python3-torch, python3-numpy and python3-flatbuffers
 (scripts/install.sh tools/training-packages.txt) and a built doodlegen. The training set uses
@@ -39,9 +39,9 @@ def read_labels(path):
 
 
 def generate(doodlegen, labels_path, prefix, seed, per_class):
-    if not (os.path.exists(prefix + "-images.npy") and os.path.exists(prefix + "-labels.npy")):
-        subprocess.run([doodlegen, "--out", prefix, "--seed", str(seed), "--per-class", str(per_class),
-                        "--labels", labels_path], check=True)
+    # Always drawn afresh (seconds): a set left from an older generator would train a stale model.
+    subprocess.run([doodlegen, "--out", prefix, "--seed", str(seed), "--per-class", str(per_class),
+                    "--labels", labels_path], check=True)
     packed = np.load(prefix + "-images.npy")
     labels = np.load(prefix + "-labels.npy").astype(np.int64)
     ink = np.unpackbits(packed, axis=1).reshape(-1, 1, SIDE, SIDE)
@@ -170,10 +170,11 @@ def main():
     ap.add_argument("--data", default="build/doodle-data", help="folder for the generated sets")
     ap.add_argument("--per-class", type=int, default=3000)
     ap.add_argument("--val-per-class", type=int, default=300)
-    ap.add_argument("--epochs", type=int, default=10)
-    ap.add_argument("--batch", type=int, default=128)
-    ap.add_argument("--lr", type=float, default=3e-3)
-    ap.add_argument("--threads", type=int, default=os.cpu_count())
+    ap.add_argument("--epochs", type=int, default=6)
+    ap.add_argument("--batch", type=int, default=256)
+    ap.add_argument("--lr", type=float, default=4e-3)
+    # More threads than this buy little for a model this small and slow everything else down.
+    ap.add_argument("--threads", type=int, default=min(8, os.cpu_count() or 1))
     ap.add_argument("--out", default="content/models/model_middle.tflite")
     args = ap.parse_args()
 

@@ -493,21 +493,26 @@ void Lightning(Sketch& s) {
 }
 
 void Mountain(Sketch& s) {
-    const int peaks = s.r.I(1, 3);
-    std::vector<Point2> pts{{-1, -0.6f}};
+    // A range of peaks standing on open ground; a lone peak gets a snow line and feet that run
+    // out along the ground, which a triangle never has.
+    const int peaks = s.r.Chance(0.25f) ? 1 : s.r.I(2, 3);
+    const float foot = peaks == 1 ? s.r.U(0.15f, 0.35f) : 0.0f;
+    std::vector<Point2> pts{{-1 - foot, -0.6f}};
+    if (peaks == 1) pts.push_back({-1, -0.6f + s.r.U(0.0f, 0.08f)});
     for (int i = 0; i < peaks; ++i) {
         const float x0 = -1 + 2.0f * i / peaks, x1 = -1 + 2.0f * (i + 1) / peaks;
         pts.push_back(
             {(x0 + x1) / 2 + s.r.N(0.05f), s.r.U(0.3f, 0.9f) * (i == peaks / 2 ? 1.1f : 0.8f)});
         if (i + 1 < peaks) pts.push_back({x1, s.r.U(-0.3f, 0.1f)});
     }
-    pts.push_back({1, -0.6f});
+    if (peaks == 1) pts.push_back({1, -0.6f + s.r.U(0.0f, 0.08f)});
+    pts.push_back({1 + foot, -0.6f});
     s.Poly(pts, false);
-    if (s.r.Chance(0.4f)) s.Line({-1, -0.6f}, {1, -0.6f});
-    if (s.r.Chance(0.3f)) {  // snow line under the tallest peak
-        const Point2 p = pts[1 + 2 * (peaks / 2)];
-        s.Poly({p + Point2{-0.2f, -0.3f}, p + Point2{-0.07f, -0.2f}, p + Point2{0.05f, -0.32f},
-                p + Point2{0.2f, -0.28f}},
+    if (peaks > 1 && s.r.Chance(0.3f)) s.Line({-1, -0.6f}, {1, -0.6f});
+    if (s.r.Chance(peaks == 1 ? 0.85f : 0.3f)) {  // snow line under the tallest peak
+        const Point2 p = pts[(peaks == 1 ? 2 : 1) + 2 * (peaks / 2)];
+        s.Poly({p + Point2{-0.25f, -0.35f}, p + Point2{-0.1f, -0.22f}, p + Point2{0.03f, -0.38f},
+                p + Point2{0.14f, -0.25f}, p + Point2{0.25f, -0.35f}},
                false);
     }
 }
@@ -577,9 +582,9 @@ void Mushroom(Sketch& s) {
 }
 
 void Lollipop(Sketch& s) {
-    const float r0 = s.r.U(0.38f, 0.5f);
+    const float r0 = s.r.U(0.3f, 0.42f);
     const Point2 c{0, 1 - r0};
-    if (s.r.Chance(0.5f)) {  // a spiral
+    if (s.r.Chance(0.6f)) {  // a spiral
         Stroke st;
         const float turns = s.r.U(2.0f, 3.2f), a0 = s.r.U(0, 2 * PI);
         for (int i = 0; i <= 160; ++i) {
@@ -846,10 +851,10 @@ void WineGlass(Sketch& s) {
 }
 
 void Spoon(Sketch& s) {
-    const float bw = s.r.U(0.22f, 0.32f), bh = bw * s.r.U(1.4f, 1.9f);
+    const float bw = s.r.U(0.22f, 0.3f), bh = bw * s.r.U(1.6f, 2.2f);
     s.Ellipse({0, 1 - bh}, bw, bh);
     const float neck = 1 - 2 * bh;
-    if (s.r.Chance(0.5f)) {
+    if (s.r.Chance(0.35f)) {
         s.Line({0, neck}, {s.r.N(0.04f), -1.1f});
     } else {  // a handle with some width, widening towards its end
         const float hw = s.r.U(0.05f, 0.08f), ew = hw * s.r.U(1.5f, 2.2f);

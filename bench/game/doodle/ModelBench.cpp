@@ -1,0 +1,44 @@
+// One prediction of the shipped doodle model: copy in, invoke, copy out.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "game/doodle/StrokeCapture.h"
+#include "inference/TfLite.h"
+#include "tools/doodlegen/DoodleGenerator.h"
+
+namespace {
+
+void BM_ModelPredict(benchmark::State& state) {
+    std::ifstream f("content/models/model_middle.tflite", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    TfLiteModel* model = TfLiteModelCreate(bytes.data(), bytes.size());
+    TfLiteInterpreter* interpreter = model ? TfLiteInterpreterCreate(model, nullptr) : nullptr;
+    const int dims[4] = {1, 64, 64, 1};
+    if (!interpreter || TfLiteInterpreterResizeInputTensor(interpreter, 0, dims, 4) != kTfLiteOk ||
+        TfLiteInterpreterAllocateTensors(interpreter) != kTfLiteOk) {
+        state.SkipWithError(
+            "cannot load content/models/model_middle.tflite (run from the repository root)");
+        if (interpreter) TfLiteInterpreterDelete(interpreter);
+        if (model) TfLiteModelDelete(model);
+        return;
+    }
+    const std::vector<float> input =
+        DrawAI::ModelInput(DoodleGen::CaptureDoodle(DoodleGen::GenerateDoodle(9, 42)));
+    std::vector<float> scores(340);
+    for (auto _ : state) {
+        TfLiteTensorCopyFromBuffer(TfLiteInterpreterGetInputTensor(interpreter, 0), input.data(),
+                                   input.size() * sizeof(float));
+        TfLiteInterpreterInvoke(interpreter);
+        TfLiteTensorCopyToBuffer(TfLiteInterpreterGetOutputTensor(interpreter, 0), scores.data(),
+                                 scores.size() * sizeof(float));
+        benchmark::DoNotOptimize(scores.data());
+    }
+    TfLiteInterpreterDelete(interpreter);
+    TfLiteModelDelete(model);
+}
+BENCHMARK(BM_ModelPredict)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
