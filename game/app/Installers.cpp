@@ -10,6 +10,8 @@
 #include "game/scenes/SceneTransitionsManager.h"
 #include "game/sequences/CommonSteps.h"
 #include "game/story/ProgressionManager.h"
+#include "game/ui/UIVisibility.h"
+#include "game/ui/WinScreenManager.h"
 
 namespace Installers {
 
@@ -39,6 +41,16 @@ void HapticInstaller::InstallBindings(Engine::DiContainer& container) {
     if (auto* h = Required(hapticManager, *this, "hapticManager")) container.Bind(h);
 }
 
+void UIInstaller::InstallBindings(Engine::DiContainer& container) {
+    if (auto* u = Required(uiManager, *this, "uiManager")) container.Bind(u);
+}
+
+void HUBUIInstaller::InstallBindings(Engine::DiContainer& container) {
+    if (auto* w = Required(winScreen, *this, "winScreen")) {
+        container.Bind<InGame::HUB::IWinScreen, UI::WinScreenManager>(w);
+    }
+}
+
 void HUBInstallers::InstallBindings(Engine::DiContainer& container) {
     using namespace InGame::HUB;
     if (auto* h = Required(hubManager, *this, "hubManager")) container.Bind<IHUBManager, HUBManager>(h);
@@ -62,6 +74,8 @@ INKSTORY_COMPONENT(ProgressionAndSceneInstaller, "ProgressionAndSceneInstaller")
 }
 INKSTORY_COMPONENT(AudioInstaller, "AudioInstaller") { type.Field("audioManager", &AudioInstaller::audioManager); }
 INKSTORY_COMPONENT(HapticInstaller, "HapticInstaller") { type.Field("hapticManager", &HapticInstaller::hapticManager); }
+INKSTORY_COMPONENT(UIInstaller, "UIInstaller") { type.Field("uiManager", &UIInstaller::uiManager); }
+INKSTORY_COMPONENT(HUBUIInstaller, "HUBUIInstaller") { type.Field("winScreen", &HUBUIInstaller::winScreen); }
 INKSTORY_COMPONENT(HUBInstallers, "HUBInstallers") {
     type.Field("hubManager", &HUBInstallers::hubManager)
         .Field("eventsManager", &HUBInstallers::eventsManager)

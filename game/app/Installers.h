@@ -20,6 +20,10 @@ class HapticFeedbackManager;
 namespace InGame {
 class MiniGameManager;
 }
+namespace UI {
+class UIGlobalManager;
+class WinScreenManager;
+}  // namespace UI
 namespace InGame::HUB::Detail {
 class HUBManager;
 class HUBEventsManager;
@@ -45,6 +49,20 @@ public:
 class HapticInstaller : public Engine::Installer {
 public:
     Engine::Ref<Halvorn::HapticFeedbackManager> hapticManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// Application-wide: the interface visibility flags every scene's canvases follow.
+class UIInstaller : public Engine::Installer {
+public:
+    Engine::Ref<UI::UIGlobalManager> uiManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// The HUB scene: its win screen, for the win stage of its levels.
+class HUBUIInstaller : public Engine::Installer {
+public:
+    Engine::Ref<UI::WinScreenManager> winScreen;
     void InstallBindings(Engine::DiContainer& container) override;
 };
 
