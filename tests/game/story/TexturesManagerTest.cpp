@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "game/story/TexturesManager.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
 
 using namespace Data;
 using Engine::Color;
@@ -29,9 +32,8 @@ std::shared_ptr<Engine::Texture> Drawing(int width, int height, std::vector<std:
 
 class TexturesManagerTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("textures-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Engine::Testing::TempFolder temp;
+    std::filesystem::path dir = temp.Path();
     std::unique_ptr<Engine::PreferenceStore> prefs;
     Engine::World world;
     TexturesManager* manager = nullptr;
@@ -40,7 +42,6 @@ protected:
     std::vector<TextureSlots> updates;
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
         Engine::Paths::SetPersistentDataFolder(dir);
         prefs = std::make_unique<Engine::PreferenceStore>(dir / "prefs.sqlite");
         auto* g = Engine::GameObject::Create("Textures");
@@ -49,10 +50,7 @@ protected:
         manager->defaultTextures = {{TextureSlots::dog, dogDefault}};
         manager->OnTextureUpdated.Add(this, "record", [this](TextureSlots s) { updates.push_back(s); });
     }
-    void TearDown() override {
-        Engine::Paths::SetPersistentDataFolder({});
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { Engine::Paths::SetPersistentDataFolder({}); }
     std::filesystem::path DogFile() const { return dir / "Textures" / "dog_Texture Slot"; }
 };
 
@@ -150,9 +148,7 @@ TEST_F(TexturesManagerTest, SavingTwiceOverwritesAndNotifiesTwice) {
     EXPECT_EQ(shown->picture().GetPixel(0, 0), Color::Clear());
     EXPECT_EQ(shown->picture().GetPixel(15, 15), Color::Black());
     // Nothing but the drawing itself is left in the folder.
-    int files = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir / "Textures")) ++files;
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(Engine::Testing::Listing(dir / "Textures"), std::vector<std::string>{"dog_Texture Slot"});
 }
 
 TEST_F(TexturesManagerTest, AFailedSaveLeavesNoTraceAndTheAnswerGoesOn) {
@@ -167,6 +163,33 @@ TEST_F(TexturesManagerTest, AFailedSaveLeavesNoTraceAndTheAnswerGoesOn) {
     EXPECT_TRUE(updates.empty());
     EXPECT_FALSE(prefs->HasKey("text_dog_res"));
     EXPECT_EQ(manager->GetTexture2D(TextureSlots::dog), dogDefault);
+}
+
+TEST_F(TexturesManagerTest, AFullDiskKeepsThePreviousDrawingWhole) {
+    manager->SaveTexture2D(TextureSlots::dog, *Drawing(4, 4, {{1, 1}}));
+    const std::string before = Engine::Testing::Slurp(DogFile());
+    // Ink noise that no PNG squeezes into the few bytes the disk has left.
+    std::vector<std::pair<int, int>> ink;
+    for (int i = 0; i < 256 * 256; i += 3) ink.push_back({(i * 7919) % 256, i / 256});
+    auto big = Drawing(256, 256, ink);
+
+    auto outcome = Engine::Testing::RunInChild([&]() -> std::string {
+        // The store of the parent must not cross the fork; the child opens its own.
+        Engine::PreferenceStore childPrefs(dir / "child-prefs.sqlite");
+        manager->preferences = &childPrefs;
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{512, 512};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
+        Engine::LogCapture log;
+        if (manager->TrySaveTexture2D(TextureSlots::dog, *big)) return "the save claimed to succeed";
+        if (!log.Contains(Engine::LogLevel::error, "Not enough space on device")) return "no message:\n" + log.Dump();
+        if (updates.size() != 1) return "a failed save notified its listeners";
+        if (childPrefs.HasKey("text_dog_res")) return "a failed save stored its resolution";
+        return {};
+    });
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << outcome.message << " (signal " << outcome.signal << ")";
+    EXPECT_EQ(Engine::Testing::Slurp(DogFile()), before);
+    EXPECT_EQ(Engine::Testing::Listing(dir / "Textures"), std::vector<std::string>{"dog_Texture Slot"});
 }
 
 TEST_F(TexturesManagerTest, AnEmptyDrawingIsRefusedAndTheSavedOneKept) {
