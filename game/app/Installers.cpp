@@ -10,6 +10,7 @@
 #include "game/scenes/SceneTransitionsManager.h"
 #include "game/sequences/CommonSteps.h"
 #include "game/story/ProgressionManager.h"
+#include "game/story/TexturesManager.h"
 #include "game/ui/UIVisibility.h"
 #include "game/ui/WinScreenManager.h"
 
@@ -31,6 +32,9 @@ T* Required(const Engine::Ref<T>& ref, const Engine::Installer& installer, const
 void ProgressionAndSceneInstaller::InstallBindings(Engine::DiContainer& container) {
     if (auto* p = Required(progressionManager, *this, "progressionManager")) container.Bind(p);
     if (auto* s = Required(sceneManager, *this, "sceneManager")) container.Bind(s);
+    // Optional until every boot scene carries one: a scene that shows saved drawings without it
+    // is still reported, by the injector, naming the TextureLoader that needed it.
+    if (auto* t = texturesManager.Get()) container.Bind(t);
 }
 
 void AudioInstaller::InstallBindings(Engine::DiContainer& container) {
@@ -70,7 +74,8 @@ using namespace Installers;
 
 INKSTORY_COMPONENT(ProgressionAndSceneInstaller, "ProgressionAndSceneInstaller") {
     type.Field("progressionManager", &ProgressionAndSceneInstaller::progressionManager)
-        .Field("sceneManager", &ProgressionAndSceneInstaller::sceneManager);
+        .Field("sceneManager", &ProgressionAndSceneInstaller::sceneManager)
+        .Field("texturesManager", &ProgressionAndSceneInstaller::texturesManager);
 }
 INKSTORY_COMPONENT(AudioInstaller, "AudioInstaller") { type.Field("audioManager", &AudioInstaller::audioManager); }
 INKSTORY_COMPONENT(HapticInstaller, "HapticInstaller") { type.Field("hapticManager", &HapticInstaller::hapticManager); }

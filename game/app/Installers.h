@@ -6,7 +6,8 @@
 
 namespace Data {
 class ProgressionManager;
-}
+class TexturesManager;
+}  // namespace Data
 namespace SceneLoading {
 class GameSceneManager;
 class SceneTransitionsManager;
@@ -31,11 +32,12 @@ class HUBEventsManager;
 
 namespace Installers {
 
-// Application-wide: progression and scene flow.
+// Application-wide: progression, scene flow and the player's saved drawings.
 class ProgressionAndSceneInstaller : public Engine::Installer {
 public:
     Engine::Ref<Data::ProgressionManager> progressionManager;
     Engine::Ref<SceneLoading::GameSceneManager> sceneManager;
+    Engine::Ref<Data::TexturesManager> texturesManager;
     void InstallBindings(Engine::DiContainer& container) override;
 };
 
