@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -232,7 +233,11 @@ TEST_F(DesktopTest, MinimisingPausesAndFocusIsReported) {
         void Pause(bool p) { *heard += p ? "pause " : "resume "; }
         void Focus(bool f) { *heard += f ? "focus " : "blur "; }
     } listener{&heard};
-    ASSERT_TRUE(host.Frame());  // the display's own events of a new window come first
+    // The display's own events about a new window (shown, exposed, focus) come first, in
+    // their own time: let them pass before the test's events.
+    ASSERT_TRUE(SettlesAt(720, 1280));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) ASSERT_TRUE(host.Frame());
     Engine::Application::OnPause().Add(&listener, &Listener::Pause);
     Engine::Application::OnFocus().Add(&listener, &Listener::Focus);
     Push(Mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
