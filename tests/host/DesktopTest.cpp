@@ -38,23 +38,39 @@ public:
         setenv("SDL_DISKAUDIOFILE", AudioFile().c_str(), 1);
         const char* display = std::getenv("DISPLAY");
         if (display && *display) return;
+        // Another X server starting at the same moment can take the number Xvfb picked; it
+        // then fails at once, and a second try picks another.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::string number = StartXvfb();
+            if (!number.empty()) {
+                setenv("DISPLAY", (":" + number).c_str(), 1);
+                return;
+            }
+            usleep(200 * 1000);
+        }
+        FAIL() << "Xvfb did not start (is the xvfb package installed?)";
+    }
+    // The display number Xvfb chose, or empty when it could not start.
+    std::string StartXvfb() {
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        if (pipe(fds) != 0) return {};
         pid_ = fork();
-        ASSERT_GE(pid_, 0);
+        if (pid_ < 0) return {};
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         char buffer[32] = {};
         const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
         close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start (is the xvfb package installed?)";
-        setenv("DISPLAY", (":" + std::string(buffer, static_cast<size_t>(n - 1))).c_str(), 1);
+        if (n > 1) return std::string(buffer, static_cast<size_t>(n - 1));
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return {};
     }
     static std::string AudioFile() {
         return (std::filesystem::temp_directory_path() /

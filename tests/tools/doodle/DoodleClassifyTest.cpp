@@ -1,5 +1,6 @@
 // The drawing inputs of doodle_classify and the command itself, on a model the test writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -124,7 +125,8 @@ std::string RunCommand(const std::string& arguments, int& status) {
 }
 
 TEST(Command, PrintsTheBestLabelFirstThenThreeScoresAndTheTime) {
-    fs::path dir = fs::path(::testing::TempDir()) / "doodle_classify_test";
+    // Test runs may overlap on one machine: the process id keeps their folders apart.
+    fs::path dir = fs::path(::testing::TempDir()) / ("doodle_classify_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto model = RankingModel();
     std::ofstream(dir / "model.tflite", std::ios::binary)
