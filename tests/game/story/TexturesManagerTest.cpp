@@ -12,6 +12,8 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/story/TexturesManager.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
@@ -233,6 +235,32 @@ TEST_F(TexturesManagerTest, TheFirstDefaultOfASlotWins) {
     manager->defaultTextures.push_back({TextureSlots::Wine, wine});
     EXPECT_EQ(manager->GetTexture2D(TextureSlots::dog), dogDefault);
     EXPECT_EQ(manager->GetTexture2D(TextureSlots::Wine), wine);
+}
+
+// The boot scene names each slot's default art by its member name.
+TEST_F(TexturesManagerTest, ASceneSetsTheDefaultsBySlotName) {
+    Engine::Testing::TempFolder content;
+    std::filesystem::create_directories(content / "art");
+    ASSERT_TRUE(Engine::SavePngFile(Engine::Picture::Create(6, 6, Engine::PictureFormat::rgba32, Color::White()),
+                                    (content / "art" / "bat.png").string()));
+    Engine::Paths::SetAssetsFolder(content.Path());
+    Engine::AssetLibrary::Instance().Clear();
+    Engine::Scene& scene = world.CreateScene("Boot");
+    auto result = Engine::LoadSceneText(scene, R"({"format": 1, "objects": [
+        {"name": "Textures", "components": [{"type": "TexturesManager", "fields": {
+           "defaultTextures": [{"slot": "BaseballBat", "texture": "art/bat.png"}]}}]}]})",
+                                        {.contentFolder = content.Path(), .label = "Boot.json"});
+    Engine::Paths::SetAssetsFolder({});
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    auto* loaded = result.roots[0]->GetComponent<TexturesManager>();
+    ASSERT_NE(loaded, nullptr);
+    loaded->preferences = prefs.get();
+    auto bat = loaded->GetTexture2D(TextureSlots::BaseballBat);
+    ASSERT_NE(bat, nullptr);
+    EXPECT_FALSE(bat->isPlaceholder());
+    EXPECT_EQ(bat->width(), 6);
+    EXPECT_EQ(loaded->GetTexture2D(TextureSlots::dog), nullptr);
+    Engine::AssetLibrary::Instance().Clear();
 }
 
 }  // namespace
