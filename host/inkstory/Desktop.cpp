@@ -96,7 +96,6 @@ struct DesktopHost::State {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     SDL_AudioDeviceID audio = 0;
-    Engine::EventQueueBackend* input = nullptr;
     bool minimised = false;
     bool closed = false;
     Clock::time_point nextFrame = Clock::now();
@@ -154,6 +153,14 @@ struct DesktopHost::State {
         audio = 0;
     }
 
+    // Window input goes to the event queue the host installed; when other code has given
+    // Input another backend since (the autoplay bot's script), the window's input is left out.
+    void Push(const Engine::InputEvent& event) {
+        auto* queue =
+            dynamic_cast<Engine::EventQueueBackend*>(world->Subsystem<Engine::Input>().backend());
+        if (queue) queue->Push(event);
+    }
+
     void Handle(const SDL_Event& e) {
         using Engine::InputEvent;
         using Engine::InputEventKind;
@@ -174,11 +181,11 @@ struct DesktopHost::State {
                         Engine::Application::ReportPause(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        input->Push(InputEvent::Of(InputEventKind::focusLost));
+                        Push(InputEvent::Of(InputEventKind::focusLost));
                         Engine::Application::ReportFocus(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        input->Push(InputEvent::Of(InputEventKind::focusGained));
+                        Push(InputEvent::Of(InputEventKind::focusGained));
                         Engine::Application::ReportFocus(true);
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
@@ -199,10 +206,9 @@ struct DesktopHost::State {
                 const Engine::Vec2 p = Engine::ScreenFromTopLeft(
                     {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
                     static_cast<float>(Engine::Screen::height()));
-                input->Push(InputEvent::Mouse(e.type == SDL_MOUSEBUTTONDOWN
-                                                  ? InputEventKind::mouseDown
-                                                  : InputEventKind::mouseUp,
-                                              button, p));
+                Push(InputEvent::Mouse(e.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::mouseDown
+                                                                     : InputEventKind::mouseUp,
+                                       button, p));
                 break;
             }
             case SDL_MOUSEMOTION: {
@@ -210,7 +216,7 @@ struct DesktopHost::State {
                 const Engine::Vec2 p = Engine::ScreenFromTopLeft(
                     {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
                     static_cast<float>(Engine::Screen::height()));
-                input->Push(InputEvent::Mouse(InputEventKind::mouseMove, 0, p));
+                Push(InputEvent::Mouse(InputEventKind::mouseMove, 0, p));
                 break;
             }
             case SDL_FINGERDOWN:
@@ -226,14 +232,14 @@ struct DesktopHost::State {
                 const InputEventKind kind = e.type == SDL_FINGERDOWN     ? InputEventKind::touchDown
                                             : e.type == SDL_FINGERMOTION ? InputEventKind::touchMove
                                                                          : InputEventKind::touchUp;
-                input->Push(InputEvent::Touch(kind, id, p));
+                Push(InputEvent::Touch(kind, id, p));
                 break;
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 if (auto key = KeyOf(e.key.keysym.sym))
-                    input->Push(InputEvent::Key(
+                    Push(InputEvent::Key(
                         e.type == SDL_KEYDOWN ? InputEventKind::keyDown : InputEventKind::keyUp,
                         *key));
                 break;
@@ -341,7 +347,7 @@ bool DesktopHost::Open(Engine::World& world, const DesktopOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    state->input = &world.Subsystem<Engine::Input>().UseEventQueue();
+    world.Subsystem<Engine::Input>().UseEventQueue();
     Engine::RenderSystem::Of(world).SetScreenRendering(true);
     if (options.audio) state->OpenAudio();
     state->nextFrame = Clock::now();

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageCodec.h"
@@ -180,6 +181,18 @@ TEST_F(DesktopTest, TheMouseIsTheFirstTouchAndThePrimaryPointer) {
     Push(Mouse(SDL_MOUSEBUTTONUP, 100, 300));
     ASSERT_TRUE(host.Frame());
     EXPECT_TRUE(input().GetPointerUp());
+}
+
+TEST_F(DesktopTest, AScriptThatTakesTheInputOverLeavesTheWindowsInputOut) {
+    ASSERT_TRUE(host.Frame());
+    // The autoplay bot does this: its script becomes the input, the window's queue goes away.
+    Engine::ScriptedInput& script = input().UseScript();
+    script.TouchDown(world->time().frameCount + 1, 0, {10, 20});
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 600, 100));
+    Push(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    ASSERT_TRUE(host.Frame());
+    ASSERT_EQ(input().touchCount(), 1);
+    EXPECT_EQ(input().GetTouch(0).position, Engine::Vec2(10, 20));
 }
 
 TEST_F(DesktopTest, FingersOfATouchScreenAreSeveralTouches) {
