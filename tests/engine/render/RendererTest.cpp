@@ -178,6 +178,24 @@ TEST_F(RendererTest, CullingMaskActivityAndEnabledDecideWhatIsDrawn) {
     EXPECT_EQ(Ink().count, 0) << "a destroyed object";
 }
 
+TEST_F(RendererTest, PerspectiveCamerasShrinkThingsWithDistanceAndSkipWhatIsBehind) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    Camera& camera = MakeCamera({0, 0, -10});
+    camera.orthographic = false;
+    camera.fieldOfView = 90;  // 10 units away the screen is 20 units high: 10 pixels a unit
+    SpriteRenderer& sprite = MakeSprite("art/red.svg", {0, 0, 0}, {4, 4});
+    Frame();
+    InkBounds ink = Ink();
+    EXPECT_EQ(ink.right - ink.left + 1, 40);
+    sprite.transform().SetPosition({0, 0, 10});  // twice as far: half the size
+    Frame();
+    ink = Ink();
+    EXPECT_EQ(ink.right - ink.left + 1, 20);
+    sprite.transform().SetPosition({0, 0, -20});  // behind the camera
+    Frame();
+    EXPECT_EQ(Ink().count, 0);
+}
+
 TEST_F(RendererTest, TurnedAndScaledParentsCarryTheirChildren) {
     Write("art/red.svg", SquareSvg("#ff0000"));
     MakeCamera();
