@@ -12,7 +12,7 @@ namespace Engine {
 namespace {
 
 using detail::TweenKind;
-using detail::TweenSpec;
+using detail::TweenSettings;
 using detail::TweenValue;
 
 World* WorldOf(const Object* object) {
@@ -23,14 +23,14 @@ World* WorldOf(const Object* object) {
 
 Tween StartOn(Transform& transform, TweenKind kind, TweenValue end, float duration,
               std::vector<Vec3> points = {}) {
-    TweenSpec spec;
-    spec.kind = kind;
-    spec.duration = duration;
-    spec.transform = &transform;
-    spec.guard = spec.target = transform.Id();
-    spec.end = end;
-    spec.points = std::move(points);
-    return transform.world().Subsystem<TweenManager>().Start(std::move(spec));
+    TweenSettings settings;
+    settings.kind = kind;
+    settings.duration = duration;
+    settings.transform = &transform;
+    settings.guard = settings.target = transform.Id();
+    settings.end = end;
+    settings.points = std::move(points);
+    return transform.world().Subsystem<TweenManager>().Start(std::move(settings));
 }
 
 }  // namespace
@@ -76,9 +76,9 @@ Tween Tween::Interval(float duration) {
         Log::Error("A tween cannot start while no World exists.");
         return {};
     }
-    TweenSpec spec;
-    spec.duration = duration;
-    return world->Subsystem<TweenManager>().Start(std::move(spec));
+    TweenSettings settings;
+    settings.duration = duration;
+    return world->Subsystem<TweenManager>().Start(std::move(settings));
 }
 
 Tween Tween::Start(TweenValue end, detail::TweenGetter getter, detail::TweenSetter setter,
@@ -88,14 +88,14 @@ Tween Tween::Start(TweenValue end, detail::TweenGetter getter, detail::TweenSett
         Log::Error("A tween cannot start while no World exists.");
         return {};
     }
-    TweenSpec spec;
-    spec.kind = TweenKind::value;
-    spec.duration = duration;
-    if (target) spec.guard = spec.target = target->Id();
-    spec.end = end;
-    spec.getter = std::move(getter);
-    spec.setter = std::move(setter);
-    return world->Subsystem<TweenManager>().Start(std::move(spec));
+    TweenSettings settings;
+    settings.kind = TweenKind::value;
+    settings.duration = duration;
+    if (target) settings.guard = settings.target = target->Id();
+    settings.end = end;
+    settings.getter = std::move(getter);
+    settings.setter = std::move(setter);
+    return world->Subsystem<TweenManager>().Start(std::move(settings));
 }
 
 // ---- settings ------------------------------------------------------------------------------

@@ -302,7 +302,7 @@ TweenManager::~TweenManager() {
     }
 }
 
-Tween TweenManager::Start(detail::TweenSpec spec) {
+Tween TweenManager::Start(detail::TweenSettings settings) {
     TweenTable& t = Table();
     uint32_t index;
     if (!t.freeSlots.empty()) {
@@ -315,20 +315,20 @@ Tween TweenManager::Start(detail::TweenSpec spec) {
     s.live = true;
     TweenRecord& r = s.rec;
     r.manager = this;
-    r.kind = spec.kind;
+    r.kind = settings.kind;
     r.ease = defaultEase;
-    r.duration = std::max(0.0f, spec.duration);
+    r.duration = std::max(0.0f, settings.duration);
     r.startFrame = world_.time().frameCount;
-    r.guard = spec.guard;
-    r.target = spec.target;
-    r.transform = spec.transform;
-    r.end = spec.end;
-    if (spec.kind == TweenKind::path || spec.kind == TweenKind::localPath) {
+    r.guard = settings.guard;
+    r.target = settings.target;
+    r.transform = settings.transform;
+    r.end = settings.end;
+    if (settings.kind == TweenKind::path || settings.kind == TweenKind::localPath) {
         r.path = std::make_unique<detail::TweenPath>();
-        r.path->points = std::move(spec.points);
+        r.path->points = std::move(settings.points);
     }
-    r.getter = std::move(spec.getter);
-    r.setter = std::move(spec.setter);
+    r.getter = std::move(settings.getter);
+    r.setter = std::move(settings.setter);
 
     TweenId id{index, s.generation};
     active_.push_back(id);

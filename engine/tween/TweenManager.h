@@ -23,7 +23,7 @@ enum class TweenKind : uint8_t {
 };
 
 // What a factory hands the manager to start a tween.
-struct TweenSpec {
+struct TweenSettings {
     TweenKind kind = TweenKind::interval;
     float duration = 0;
     Transform* transform = nullptr;  // for the Transform kinds
@@ -57,7 +57,7 @@ public:
     // The ease of tweens that set none; out-quad, as mainstream tween libraries start with.
     Ease defaultEase = Ease::outQuad;
 
-    Tween Start(detail::TweenSpec spec);
+    Tween Start(detail::TweenSettings settings);
 
 private:
     friend struct TweenAccessor;
