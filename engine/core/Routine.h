@@ -153,26 +153,29 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-// Waits this many seconds of scaled game time.
-struct WaitForSeconds : detail::WaitAwaiter<WaitForSeconds> {
-    explicit WaitForSeconds(double seconds) : seconds(seconds) {}
+namespace detail {
+// Waits a number of seconds on the scaled or the real clock, resuming in a later frame.
+template <RoutineWait Clock>
+struct TimedWait : WaitAwaiter<TimedWait<Clock>> {
+    explicit TimedWait(double seconds) : seconds(seconds) {}
     double seconds;
     void Arm(RoutineState& s) {
-        s.wait = RoutineWait::scaledTime;
-        s.until = s.scheduler->ScaledTime() + seconds;
+        s.wait = Clock;
+        double now = Clock == RoutineWait::scaledTime ? s.scheduler->ScaledTime() : s.scheduler->RealTime();
+        s.until = now + seconds;
         s.frame = s.scheduler->Frame();
     }
 };
+}  // namespace detail
+
+// Waits this many seconds of scaled game time.
+struct WaitForSeconds : detail::TimedWait<RoutineWait::scaledTime> {
+    using TimedWait::TimedWait;
+};
 
 // Waits this many seconds of real time, whatever the time scale.
-struct WaitForSecondsRealtime : detail::WaitAwaiter<WaitForSecondsRealtime> {
-    explicit WaitForSecondsRealtime(double seconds) : seconds(seconds) {}
-    double seconds;
-    void Arm(RoutineState& s) {
-        s.wait = RoutineWait::realTime;
-        s.until = s.scheduler->RealTime() + seconds;
-        s.frame = s.scheduler->Frame();
-    }
+struct WaitForSecondsRealtime : detail::TimedWait<RoutineWait::realTime> {
+    using TimedWait::TimedWait;
 };
 
 // Resumes in the next frame's routine pass.
