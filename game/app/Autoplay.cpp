@@ -5,13 +5,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Registry.h"
+#include "engine/timeline/PlayableDirector.h"
 #include "game/hub/HUBManager.h"
 #include "game/hub/HUBTimelineUIManager.h"
 #include "game/minigame/SequencedPuzzleManager.h"
-#include "engine/timeline/PlayableDirector.h"
 #include "game/minigames/tap/TapAnswers.h"
-#include "game/ui/ButtonBase.h"
 #include "game/scenes/SceneTransitionsManager.h"
+#include "game/ui/ButtonBase.h"
+#include "game/ui/WinScreenManager.h"
 
 namespace Utility {
 
@@ -36,7 +37,17 @@ bool Autoplay::ScreenCovered() const {
     return false;
 }
 
-UI::ActionButton* Autoplay::WaitingNextButton() const {
+UI::ActionButton* Autoplay::WaitingNextButton() {
+    // The win screen waits for its Next while it has a callback to hand back; the bot lets
+    // it be seen for a moment first, as a player enjoys it.
+    for (auto* win : world().FindObjectsOfType<UI::WinScreenManager>()) {
+        UI::ActionButton* next = win->nextButton.Get();
+        if (!win->PendingOnCompleted || !next || !next->gameObject().activeInHierarchy()) continue;
+        uint64_t now = world().time().frameCount;
+        if (winScreenSince_ == 0) winScreenSince_ = now;
+        return now >= winScreenSince_ + static_cast<uint64_t>(framesToEnjoyTheWin) ? next : nullptr;
+    }
+    winScreenSince_ = 0;
     UI::HUBTimelineUIManager* ui = UI::HUBTimelineUIManager::Instance();
     if (!ui) return nullptr;
     // Skip clips are left to play through, so the bot sees every cut scene to its end.
@@ -144,5 +155,6 @@ INKSTORY_COMPONENT(Utility::Autoplay, "Autoplay") {
     type.Field("framesBetweenTaps", &Utility::Autoplay::framesBetweenTaps)
         .Field("framesToQuitAfterEnd", &Utility::Autoplay::framesToQuitAfterEnd)
         .Field("stallSeconds", &Utility::Autoplay::stallSeconds)
-        .Field("mistakesPerMinigame", &Utility::Autoplay::mistakesPerMinigame);
+        .Field("mistakesPerMinigame", &Utility::Autoplay::mistakesPerMinigame)
+        .Field("framesToEnjoyTheWin", &Utility::Autoplay::framesToEnjoyTheWin);
 }

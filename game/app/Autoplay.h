@@ -24,6 +24,7 @@ public:
     float stallSeconds = 120;     // nothing to tap and no scene change for this long: stuck
     // Wrong answers tapped first in every minigame that has some, to play the losing paths.
     int mistakesPerMinigame = 0;
+    int framesToEnjoyTheWin = 60;  // how long the win screen is looked at before Next
 
     int TapsMade() const { return taps_; }
     bool ReachedTheEnd() const { return endFrame_ != 0; }
@@ -41,7 +42,7 @@ private:
     // The object the current minigame waits for a touch on, or null.
     Engine::GameObject* NextTarget();
     // The timeline UI's Next button when a cut scene waits on it, or null.
-    UI::ActionButton* WaitingNextButton() const;
+    UI::ActionButton* WaitingNextButton();
     void TapAt(Engine::Vec3 worldPosition, const std::string& what);
 
     // Something a player would notice changed: the loaded scenes or the target.
@@ -50,6 +51,7 @@ private:
     uint64_t busyUntil_ = 0;
     int minigameScene_ = 0;  // handle of the minigame the mistakes budget belongs to
     int mistakesLeft_ = 0;
+    uint64_t winScreenSince_ = 0;
     std::string lastMistakeScene_;
     std::string situation_;
     double situationSince_ = 0;

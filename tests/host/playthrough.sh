@@ -25,6 +25,7 @@ expected=(
   'Level (0, 0, 1) "Pick the Star" finished'
   'Level (0, 1, 0) "Apples in a Row": stage intro'
   'Level (0, 1, 0) "Apples in a Row": stage minigame'
+  'Level (0, 1, 0) "Apples in a Row": stage win'
   'Level (0, 1, 0) "Apples in a Row": stage postWin'
   'Level (0, 1, 0) "Apples in a Row" finished'
   'coming soon'
