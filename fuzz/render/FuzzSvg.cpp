@@ -3,12 +3,6 @@
 #include "engine/render/Svg.h"
 #include "fuzz/render/FuzzCommon.h"
 
-// Fontconfig fills process-wide caches the first time a font is used and frees them only at
-// exit; those are not leaks of the decoder.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz\nleak:libglib\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine::Fuzz::QuietLogs();
     const Engine::SvgArt art = Engine::SvgArt::Parse({data, size}, "fuzz");

@@ -163,9 +163,3 @@ InkBounds FindInk(const Picture& picture, const Color& background, float thresho
 }
 
 }  // namespace Engine::RenderTesting
-
-// Fontconfig keeps its font caches until exit, and libxml2 drops the entity table of a document
-// it refuses (the SVG entity-expansion case); neither is a leak of the engine.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:xmlParseEntityValue\n";
-}
