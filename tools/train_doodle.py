@@ -2,7 +2,7 @@
 """Trains the doodle classifier on generated drawings and exports content/models/model_middle.tflite.
 
     /usr/bin/python3 tools/train_doodle.py [--doodlegen build/tools/doodlegen/doodlegen]
-        [--per-class 3000] [--epochs 6] [--out content/models/model_middle.tflite]
+        [--per-class 3000] [--epochs 3] [--out content/models/model_middle.tflite]
 
 Needs Debian's python3-torch, python3-numpy and python3-flatbuffers
 (scripts/install.sh tools/training-packages.txt) and a built doodlegen. The training set uses
@@ -44,9 +44,14 @@ def generate(doodlegen, labels_path, prefix, seed, per_class):
                     "--labels", labels_path], check=True)
     packed = np.load(prefix + "-images.npy")
     labels = np.load(prefix + "-labels.npy").astype(np.int64)
+    # Kept as bytes (a quarter of the memory of floats); batches become model input on the way in.
     ink = np.unpackbits(packed, axis=1).reshape(-1, 1, SIDE, SIDE)
-    # The model contract: ink 0.0, background -1.0.
-    return torch.from_numpy(ink.astype(np.float32) - 1.0), torch.from_numpy(labels)
+    return torch.from_numpy(ink), torch.from_numpy(labels)
+
+
+def model_input(ink):
+    """The model contract: ink 0.0, background -1.0."""
+    return ink.float() - 1.0
 
 
 class DoodleNet(nn.Module):
@@ -159,7 +164,7 @@ def evaluate(model, images, labels, batch=1024):
     preds = []
     with torch.no_grad():
         for i in range(0, len(images), batch):
-            preds.append(model(images[i:i + batch]).argmax(1))
+            preds.append(model(model_input(images[i:i + batch])).argmax(1))
     return torch.cat(preds)
 
 
@@ -170,7 +175,7 @@ def main():
     ap.add_argument("--data", default="build/doodle-data", help="folder for the generated sets")
     ap.add_argument("--per-class", type=int, default=3000)
     ap.add_argument("--val-per-class", type=int, default=300)
-    ap.add_argument("--epochs", type=int, default=6)
+    ap.add_argument("--epochs", type=int, default=3)
     ap.add_argument("--batch", type=int, default=256)
     ap.add_argument("--lr", type=float, default=4e-3)
     # More threads than this buy little for a model this small and slow everything else down.
@@ -206,7 +211,7 @@ def main():
         running = 0.0
         for n, i in enumerate(range(0, len(train_x), args.batch)):
             idx = perm[i:i + args.batch]
-            loss = F.cross_entropy(model(train_x[idx]), train_c[idx], label_smoothing=0.05)
+            loss = F.cross_entropy(model(model_input(train_x[idx])), train_c[idx], label_smoothing=0.05)
             opt.zero_grad()
             loss.backward()
             opt.step()
@@ -235,7 +240,7 @@ def main():
 
     # The file, read back and run by an independent interpreter, must give the trainer's answers.
     ref = tflite_reference.Model(data)
-    sample = val_x[:: max(1, len(val_x) // 256)]
+    sample = model_input(val_x[:: max(1, len(val_x) // 256)])
     with torch.no_grad():
         probs = F.softmax(model(sample), dim=1).numpy()
     got = np.stack([ref.run(sample[i].permute(1, 2, 0).numpy()[None])[0] for i in range(len(sample))])

@@ -374,26 +374,33 @@ void Fish(Sketch& s) {
 }
 
 void Umbrella(Sketch& s) {
-    const float h = s.r.U(0.6f, 0.8f);
+    const float h = s.r.U(0.5f, 0.9f);
     Stroke canopy = s.ArcPoints({0, 0}, 1, h, 0, PI);
-    // Scalloped lower edge back from left to right.
-    const int sc = s.r.I(3, 5);
-    for (int i = 0; i < sc; ++i) {
-        const float x0 = -1 + 2.0f * i / sc, x1 = -1 + 2.0f * (i + 1) / sc;
-        Stroke bump = s.ArcPoints({(x0 + x1) / 2, 0}, (x1 - x0) / 2, 0.15f, PI, 0);
-        canopy.insert(canopy.end(), bump.begin() + 1, bump.end());
+    if (s.r.Chance(0.6f)) {  // a scalloped lower edge, back from left to right
+        const int sc = s.r.I(3, 5);
+        for (int i = 0; i < sc; ++i) {
+            const float x0 = -1 + 2.0f * i / sc, x1 = -1 + 2.0f * (i + 1) / sc;
+            Stroke bump = s.ArcPoints({(x0 + x1) / 2, 0}, (x1 - x0) / 2, 0.15f, PI, 0);
+            canopy.insert(canopy.end(), bump.begin() + 1, bump.end());
+        }
+    } else {  // or a plain one
+        Sketch::AppendLine(canopy, canopy.back(), canopy.front() + Point2{0, s.r.N(0.04f)});
     }
     s.Add(std::move(canopy));
     const float hx = s.r.N(0.04f);
+    const float side = s.r.Chance(0.7f) ? -1.0f : 1.0f;  // which way the hook turns
     Stroke handle;
     Sketch::AppendLine(handle, {hx, h}, {hx, -0.9f});
-    Stroke hook = s.ArcPoints({hx - 0.15f, -0.9f}, 0.15f, 0.15f, 0, -PI);
-    handle.insert(handle.end(), hook.begin() + 1, hook.end());
-    if (s.r.Chance(0.5f)) std::reverse(handle.begin(), handle.end());
-    if (s.r.Chance(0.6f)) {
+    if (s.r.Chance(0.85f)) {
+        Stroke hook = s.ArcPoints({hx + side * 0.15f, -0.9f}, 0.15f, 0.15f, side < 0 ? 0 : PI,
+                                  side < 0 ? -PI : 2 * PI);
+        handle.insert(handle.end(), hook.begin() + 1, hook.end());
+    }
+    if (s.r.Chance(0.5f)) {
         s.Add(std::move(handle));
-    } else {  // the shaft drawn from under the canopy
-        s.Add(Stroke(handle.begin() + handle.size() / 4, handle.end()));
+    } else {  // the shaft drawn from the canopy's edge
+        const size_t from = static_cast<size_t>(handle.size() * h / (h + 0.9f));
+        s.Add(Stroke(handle.begin() + from, handle.end()));
     }
 }
 
