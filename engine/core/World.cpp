@@ -55,7 +55,7 @@ void World::Step() {
     t.time += dt;
     routines_.SetClock(t.time, t.unscaledTime, t.frameCount);
     if (handlersDirty_) {
-        std::erase_if(handlers_, [](const Handler& h) { return !h.fn; });
+        std::erase_if(handlers_, [](const auto& h) { return h->removed; });
         handlersDirty_ = false;
     }
 
@@ -93,10 +93,10 @@ void World::RunPhase(FramePhase phase) {
 void World::RunHandlers(FramePhase phase) {
     // Handlers added during a phase run from the next frame on.
     for (size_t i = 0, n = handlers_.size(); i < n && i < handlers_.size(); ++i) {
-        if (handlers_[i].phase != phase || !handlers_[i].fn) continue;
-        auto fn = handlers_[i].fn;  // the handler may remove itself
+        Handler& h = *handlers_[i];
+        if (h.phase != phase || h.removed) continue;
         try {
-            fn();
+            h.fn();
         } catch (const std::exception& e) {
             Log::Error(std::string("An engine handler threw: ") + e.what());
         }
@@ -501,14 +501,15 @@ void World::DestroyComponentNow(Component& c) {
 
 int World::AddPhaseHandler(FramePhase phase, std::function<void()> handler) {
     int id = nextHandlerId_++;
-    handlers_.push_back({id, phase, std::move(handler)});
+    handlers_.push_back(std::make_unique<Handler>(Handler{id, phase, std::move(handler)}));
     return id;
 }
 
 void World::RemovePhaseHandler(int id) {
-    // Cleared now, erased at the next frame start: a phase may be iterating the list.
-    for (Handler& h : handlers_) {
-        if (h.id == id) h.fn = nullptr;
+    // Marked now, erased at the next frame start: a phase may be iterating the list, and the
+    // handler may be the one running.
+    for (auto& h : handlers_) {
+        if (h->id == id) h->removed = true;
     }
     handlersDirty_ = true;
 }

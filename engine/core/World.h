@@ -152,6 +152,7 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;  // erased at the next frame start, never while a phase runs
     };
 
     void RunPhase(FramePhase phase);
@@ -194,7 +195,8 @@ private:
     std::vector<ObjectId> pendingStart_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<std::pair<double, ObjectId>> delayedDestroys_;
-    std::vector<Handler> handlers_;
+    // Boxed, so a handler that adds another keeps its own place while it runs.
+    std::vector<std::unique_ptr<Handler>> handlers_;
     int nextHandlerId_ = 1;
     bool handlersDirty_ = false;
     std::function<void(Component&)> beforeAwake_;

@@ -40,6 +40,20 @@ TEST_F(LifecycleTest, FrameRunsPhasesInTheDocumentedOrder) {
                                      "frameEnd", "render", "destroy"));
 }
 
+TEST_F(LifecycleTest, HandlersMayRemoveThemselvesAndAddOthersWhileRunning) {
+    int selfId = 0;
+    selfId = world.AddPhaseHandler(FramePhase::update, [&] {
+        journal.push_back("once");
+        world.RemovePhaseHandler(selfId);
+        // Adding grows the list while this handler runs; the new one waits for the next frame.
+        world.AddPhaseHandler(FramePhase::update, [&] { journal.push_back("added"); });
+    });
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("once"));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("once", "added"));
+}
+
 TEST_F(LifecycleTest, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
     Make("A");
     EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable"));
