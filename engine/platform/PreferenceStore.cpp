@@ -118,8 +118,15 @@ Connection OpenFile(const fs::path& file) {
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (int error = db ? sqlite3_system_errno(db) : 0)
+        // SQLite's last system error may come from a later probe of its own (a symlink loop
+        // leaves "No such file or directory"); what the path itself says comes first.
+        std::error_code pathError;
+        fs::status(file, pathError);
+        if (pathError && pathError != std::errc::no_such_file_or_directory) {
+            reason += ": " + pathError.message();
+        } else if (int error = db ? sqlite3_system_errno(db) : 0) {
             reason += ": " + std::generic_category().message(error);
+        }
         return Failed(db, OpenOutcome::unusable, reason);
     }
     sqlite3_extended_result_codes(db, 1);

@@ -405,6 +405,20 @@ TEST_F(PreferenceStoreTest, AnUnusableFileIsLeftAloneAndTheStoreWorksInMemory) {
     }
 }
 
+TEST_F(PreferenceStoreTest, AStoreThatIsASymlinkLoopIsReportedAsOne) {
+    fs::create_symlink(folder_ / "other", File());
+    fs::create_symlink(File(), folder_ / "other");
+    LogCapture log;
+    Engine::Log::SetConsoleEnabled(false);
+    PreferenceStore store(File());
+    Engine::Log::SetConsoleEnabled(true);
+    EXPECT_TRUE(store.InMemory());
+    EXPECT_EQ(log.Count(LogLevel::error), 1) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "Too many levels of symbolic links")) << log.Dump();
+    EXPECT_FALSE(log.Contains(LogLevel::error, "No such file")) << log.Dump();
+    EXPECT_TRUE(fs::is_symlink(File()) && fs::is_symlink(folder_ / "other")) << "the links were changed";
+}
+
 TEST_F(PreferenceStoreTest, SharedStoreLivesInThePersistentDataFolder) {
     fs::path dataFolder = folder_ / "data" / "nested";
     Engine::Paths::SetPersistentDataFolder(dataFolder);
