@@ -30,6 +30,13 @@ void HUBManager::PlayActiveLevel() {
     for (const auto& ref : levels) {
         HUBStoryLevelManager* level = ref.Get();
         if (!level || !(level->LevelIndex() == current)) continue;
+        if (level->HasFinished()) {
+            // The level ended without moving the story on (no advance in its stages): playing
+            // it again would end at once and come straight back here.
+            Engine::Log::Warning("Level " + current.ToString() + " \"" + level->levelData.levelTitle +
+                                 "\" has finished but the story has not moved on; the HUB waits.");
+            return;
+        }
         level->SetUpStoryLevelManager(progressionManager->GetCurrentChapterLevelData());
         level->OnLevelFinished.Add(this, &HUBManager::OnLevelFinished);
         level->ExcecuteNext();

@@ -27,6 +27,8 @@ std::string HUBStoryLevelManager::CurrentStageName() const {
 }
 
 void HUBStoryLevelManager::ExcecuteNext() {
+    // Finishing again would restart the HUB's search for the current level from inside itself.
+    if (HasFinished()) return;
     currentLevelStageIndex += 1;
     if (currentLevelStageIndex >= static_cast<int>(levelData.stages.size())) {
         if (eventRaiser) eventRaiser->OnHUBEventRaised().Remove(this, &HUBStoryLevelManager::OnHUBEventRaised);

@@ -48,6 +48,10 @@ public:
 
     // The stage now playing, for logs and tools; "none" before the first and after the last.
     std::string CurrentStageName() const;
+    // True once the last stage has ended; the level never plays or finishes again.
+    bool HasFinished() const {
+        return initialized && currentLevelStageIndex >= static_cast<int>(levelData.stages.size());
+    }
 
 protected:
     void OnDestroy() override;

@@ -46,6 +46,11 @@ case_ missing-hub-scene 3 "'Hub_Nowhere' cannot be loaded" "$edit_story
 def change(s): s['chapters'][0]['hubs'][0]['HubSceneName'] = 'Hub_Nowhere'
 edit(change)"
 
+# A level that never moves the story on ends once and leaves the HUB waiting, the bot stalled.
+case_ level-without-minigame 3 "has finished but the story has not moved on; the HUB waits" "$edit_story
+def change(s): s['chapters'][0]['hubs'][0]['levels'][0]['stages'] = ['intro']
+edit(change)"
+
 case_ dangling-reference 1 "nowhere" "
 path = os.path.join(dir, 'scenes/Boot.json')
 boot = json.load(open(path))
