@@ -23,6 +23,23 @@ std::string NameFromPath(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
+// The ".json" files directly inside `folder`, as content paths in name order; a reason when
+// the folder cannot be listed.
+std::string SceneFilesIn(const fs::path& content, const std::string& folder, std::vector<std::string>& files) {
+    std::error_code ec;
+    fs::path dir = content / folder;
+    if (!fs::is_directory(dir, ec)) return "is not a folder of the content";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".json" && it->is_regular_file(ec)) {
+            std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+            files.push_back(prefix + it->path().filename().string());
+        }
+    }
+    if (ec) return "could not be read: " + ec.message();
+    std::sort(files.begin(), files.end());
+    return {};
+}
+
 }  // namespace
 
 // ---- operations -----------------------------------------------------------------------------
@@ -102,31 +119,57 @@ const std::vector<SceneInfo>& SceneManager::BuildScenes() {
         return fail("must be an object with a \"scenes\" list");
     }
     const Json& scenes = manifest["scenes"];
+    // Entries become scenes in order; a folder entry adds its files in name order.
+    std::vector<SceneInfo> listed;
     for (size_t i = 0; i < scenes.size(); ++i) {
         const Json& entry = scenes[i];
         SceneInfo info;
-        info.buildIndex = static_cast<int>(i);
         if (entry.is_string()) {
             info.path = entry.get<std::string>();
             info.name = NameFromPath(info.path);
+        } else if (entry.is_object() && entry.size() == 1 && entry.contains("folder") && entry["folder"].is_string()) {
+            if (i == 0) return fail("starts with a folder; entry 0 must name the first scene's file");
+            std::string folder = entry["folder"].get<std::string>();
+            if (std::string why = detail::CheckContentPath(folder); !why.empty()) {
+                return fail("lists the scene folder '" + folder + "', which " + why);
+            }
+            std::vector<std::string> files;
+            if (std::string why = SceneFilesIn(ContentFolder(), folder, files); !why.empty()) {
+                return fail("lists the scene folder '" + folder + "', which " + why);
+            }
+            for (auto& path : files) {
+                // A file listed on its own (the first scene, say) keeps its place.
+                bool known = std::any_of(listed.begin(), listed.end(), [&](const SceneInfo& s) { return s.path == path; });
+                if (!known) listed.push_back({NameFromPath(path), std::move(path), static_cast<int>(i)});
+            }
+            continue;
         } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
                    (!entry.contains("name") || entry["name"].is_string())) {
             info.path = entry["path"].get<std::string>();
             info.name = entry.contains("name") ? entry["name"].get<std::string>() : NameFromPath(info.path);
         } else {
-            return fail("has a bad entry " + std::to_string(i) + " in \"scenes\": expected a path or {\"name\": ..., \"path\": ...}, got " +
+            return fail("has a bad entry " + std::to_string(i) +
+                        " in \"scenes\": expected a path, {\"name\": ..., \"path\": ...} or {\"folder\": ...}, got " +
                         Describe(entry));
         }
         if (std::string why = detail::CheckContentPath(info.path); !why.empty()) {
             return fail("lists the scene path '" + info.path + "', which " + why);
         }
-        auto same = std::find_if(buildScenes_.begin(), buildScenes_.end(), [&](const SceneInfo& s) { return s.name == info.name; });
-        if (same != buildScenes_.end()) {
-            return fail("names the scene '" + info.name + "' twice (build indices " + std::to_string(same->buildIndex) + " and " +
-                        std::to_string(i) + ")");
-        }
-        buildScenes_.push_back(std::move(info));
+        info.buildIndex = static_cast<int>(i);  // the entry, until every entry is read
+        listed.push_back(std::move(info));
     }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SceneInfo& info = listed[i];
+        auto same = std::find_if(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(i),
+                                 [&](const SceneInfo& s) { return s.name == info.name; });
+        if (same != listed.begin() + static_cast<std::ptrdiff_t>(i)) {
+            return fail("names the scene '" + info.name + "' twice ('" + same->path + "' in entry " +
+                        std::to_string(same->buildIndex) + " and '" + info.path + "' in entry " +
+                        std::to_string(info.buildIndex) + ")");
+        }
+    }
+    for (size_t i = 0; i < listed.size(); ++i) listed[i].buildIndex = static_cast<int>(i);
+    buildScenes_ = std::move(listed);
     return buildScenes_;
 }
 

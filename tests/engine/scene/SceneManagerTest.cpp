@@ -274,12 +274,54 @@ TEST_F(SceneManagerTest, ManifestFaultsAreReported) {
     content.Write("build.json", R"({"scenes": ["scenes/A.json", "other/A.json"]})");
     scenes.ReloadManifest();
     EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0);
-    EXPECT_TRUE(log.Contains(LogLevel::error, "names the scene 'A' twice (build indices 0 and 1)")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "names the scene 'A' twice ('scenes/A.json' in entry 0 and 'other/A.json' in entry 1)"))
+        << log.Dump();
 
     std::filesystem::remove(content.Path() / "build.json");
     scenes.ReloadManifest();
     auto op = scenes.LoadScene("Hub");
     EXPECT_THAT(op->errors().at(0), HasSubstr("build.json does not exist"));
+}
+
+TEST_F(SceneManagerTest, AFolderEntryAddsItsSceneFilesInNameOrder) {
+    content.Write("scenes/minigames/b.json", SceneWith("B"));
+    content.Write("scenes/minigames/a.json", SceneWith("A"));
+    content.Write("scenes/minigames/notes.txt", "not a scene");
+    content.Write("scenes/minigames/deeper/c.json", SceneWith("C"));
+    content.Write("build.json", R"({"scenes": ["scenes/Splash.json", {"folder": "scenes/minigames"}, "scenes/Hub.json",
+        {"folder": "scenes"}]})");
+    scenes.ReloadManifest();
+    std::vector<std::string> order;
+    for (const auto& s : scenes.BuildScenes()) order.push_back(std::to_string(s.buildIndex) + " " + s.path);
+    // Splash, listed on its own first, keeps index 0; the second folder adds only what is new.
+    EXPECT_THAT(order, ElementsAre("0 scenes/Splash.json", "1 scenes/minigames/a.json", "2 scenes/minigames/b.json",
+                                   "3 scenes/minigames/mini_1.json", "4 scenes/Hub.json", "5 scenes/Broken.json",
+                                   "6 scenes/Other.scene.json"));
+    EXPECT_EQ(scenes.FindBuildScene("a")->buildIndex, 1);
+    LoadNow("b");
+    EXPECT_THAT(LoadedNames(), ElementsAre("b"));
+}
+
+TEST_F(SceneManagerTest, FolderEntryFaultsAreReported) {
+    struct Case {
+        const char* manifest;
+        const char* error;
+    };
+    content.Write("elsewhere/Hub.json", SceneWith("Other hub"));
+    for (const Case& c : std::vector<Case>{
+             {R"({"scenes": [{"folder": "scenes"}]})", "starts with a folder; entry 0 must name the first scene's file"},
+             {R"({"scenes": ["scenes/Splash.json", {"folder": "nowhere"}]})", "lists the scene folder 'nowhere', which is not a folder"},
+             {R"({"scenes": ["scenes/Splash.json", {"folder": "../content"}]})", "must not contain"},
+             {R"({"scenes": ["scenes/Splash.json", {"folder": "scenes", "name": "x"}]})", "bad entry 1"},
+             {R"({"scenes": ["scenes/Splash.json", {"folder": "scenes"}, {"folder": "elsewhere"}]})",
+              "names the scene 'Hub' twice ('scenes/Hub.json' in entry 1 and 'elsewhere/Hub.json' in entry 2)"},
+         }) {
+        content.Write("build.json", c.manifest);
+        scenes.ReloadManifest();
+        log.Clear();
+        EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0) << c.manifest;
+        EXPECT_TRUE(log.Contains(LogLevel::error, c.error)) << c.manifest << "\n" << log.Dump();
+    }
 }
 
 }  // namespace
