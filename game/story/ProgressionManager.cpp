@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
@@ -10,6 +11,9 @@
 namespace Data {
 
 namespace {
+
+// What GetString gives for a value stored as another type (a saved id never holds a NUL).
+const std::string NOT_TEXT("\0", 1);
 
 // "x_y_z" with at least three decimal parts; extra parts are ignored as the stored form allows.
 bool ParseStoredId(const std::string& text, LevelId& out) {
@@ -36,38 +40,49 @@ Engine::PreferenceStore& ProgressionManager::Store() const {
 void ProgressionManager::Awake() { LoadProgress(); }
 
 void ProgressionManager::LoadProgress() {
-    std::string stored = Store().GetString(PROGRESSION_INDEX_KEY, "0_0_0");
+    // The flag first: recovering a bad id saves, and that save must write the stored flag back.
+    finishedTheGame = Store().GetInt(FINISHED_KEY, 0) == 1;
+    // Only an outside edit stores a number here; GetString would read it as the default.
+    const bool isText = !Store().HasKey(PROGRESSION_INDEX_KEY) ||
+                        Store().GetString(PROGRESSION_INDEX_KEY, NOT_TEXT) != NOT_TEXT;
+    std::string stored = isText ? Store().GetString(PROGRESSION_INDEX_KEY, "0_0_0") : "";
     LevelId parsed;
-    if (ParseStoredId(stored, parsed)) {
+    if (isText && ParseStoredId(stored, parsed)) {
         currentLevelIndex = parsed;
     } else {
-        currentLevelIndex = {0, 0, 0};
-        Engine::Log::Warning("The saved level id \"" + stored +
-                             "\" is not of the form chapter_hub_level; starting the story at (0, 0, 0).");
+        // A completed story is saved at its last level, which is where re-checking for new
+        // levels starts; anyone else starts over.
+        const bool toEnd = finishedTheGame && storyScript && storyScript->Count() > 0;
+        currentLevelIndex = toEnd ? ClampToStory({INT_MAX, INT_MAX, INT_MAX}) : LevelId{0, 0, 0};
+        std::string what = isText ? "The saved level id \"" + stored + "\" is not" : "The saved level id is a number, not text";
+        Engine::Log::Warning(what + " of the form chapter_hub_level; " +
+                             (toEnd ? "the story was completed, so continuing at its last level " +
+                                          currentLevelIndex.ToString() + "."
+                                    : std::string("starting the story at (0, 0, 0).")));
         SaveProgress();
     }
-    finishedTheGame = Store().GetInt(FINISHED_KEY, 0) == 1;
     if (storyScript && !storyScript->Contains(currentLevelIndex)) RecoverStoredIndex(stored);
     if (finishedTheGame) AdvanceLevelProgress();
 }
 
-void ProgressionManager::RecoverStoredIndex(const std::string& stored) {
-    // Keep the player at the farthest level not beyond the stored one: an index past the end
-    // of its list moves to the last entry, and everything below it to their last entries too.
+LevelId ProgressionManager::ClampToStory(LevelId id) const {
+    // The farthest level not beyond `id`: an index past the end of its list moves to the last
+    // entry, and everything below it to their last entries too.
     const StoryProgressionScript& story = *storyScript;
-    if (story.Count() == 0) return;
-    LevelId id = currentLevelIndex;
-    if (id.chapter < 0 || id.hub < 0 || id.level < 0) {
-        id = {0, 0, 0};
-    } else {
-        bool past = id.chapter >= story.Count();
-        if (past) id.chapter = story.Count() - 1;
-        const StoryChapterData& chapter = story[id.chapter];
-        past = past || id.hub >= chapter.Count();
-        if (past) id.hub = chapter.Count() - 1;
-        past = past || id.level >= chapter[id.hub].Count();
-        if (past) id.level = chapter[id.hub].Count() - 1;
-    }
+    if (id.chapter < 0 || id.hub < 0 || id.level < 0) return {0, 0, 0};
+    bool past = id.chapter >= story.Count();
+    if (past) id.chapter = story.Count() - 1;
+    const StoryChapterData& chapter = story[id.chapter];
+    past = past || id.hub >= chapter.Count();
+    if (past) id.hub = chapter.Count() - 1;
+    past = past || id.level >= chapter[id.hub].Count();
+    if (past) id.level = chapter[id.hub].Count() - 1;
+    return id;
+}
+
+void ProgressionManager::RecoverStoredIndex(const std::string& stored) {
+    if (storyScript->Count() == 0) return;
+    LevelId id = ClampToStory(currentLevelIndex);
     Engine::Log::Warning("The saved level " + currentLevelIndex.ToString() + " (\"" + stored +
                          "\") is not in the story; continuing at " + id.ToString() + ".");
     currentLevelIndex = id;

@@ -48,6 +48,7 @@ protected:
 private:
     Engine::PreferenceStore& Store() const;
     bool IsBanned(LevelId id) const;
+    LevelId ClampToStory(LevelId id) const;
     // Brings a stored id that no longer fits the story back onto a level, saying so.
     void RecoverStoredIndex(const std::string& stored);
 };

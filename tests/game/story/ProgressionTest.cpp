@@ -207,4 +207,48 @@ TEST_F(ProgressionTest, BadStoredIdsRecoverToAValidLevelWithALogLine) {
     }
 }
 
+TEST_F(ProgressionTest, BadStoredIdsKeepTheCompletedFlag) {
+    struct Case {
+        const char* stored;
+        const char* message;
+    };
+    // Each recovery lands on the last level, so the re-check on load completes the story again.
+    const Case cases[] = {
+        {"garbage", "the story was completed, so continuing at its last level (0, 1, 1)"},
+        {"", "is not of the form chapter_hub_level"},
+        {"5_0_0", "is not in the story; continuing at (0, 1, 1)"},
+        {"0_9_0", "is not in the story; continuing at (0, 1, 1)"},
+    };
+    for (const auto& c : cases) {
+        prefs->SetString(ProgressionManager::PROGRESSION_INDEX_KEY, c.stored);
+        prefs->SetInt(ProgressionManager::FINISHED_KEY, 1);
+        Engine::LogCapture log;
+        bool console = Engine::Log::SetConsoleEnabled(false);
+        auto* p = Make(Story({{3, 2}}));
+        Engine::Log::SetConsoleEnabled(console);
+        EXPECT_TRUE(p->finishedTheGame) << c.stored;
+        EXPECT_EQ(p->CurrentLevelIndex(), LevelId::Completed()) << c.stored;
+        EXPECT_EQ(prefs->GetInt(ProgressionManager::FINISHED_KEY, -1), 1) << c.stored;
+        EXPECT_EQ(prefs->GetString(ProgressionManager::PROGRESSION_INDEX_KEY), "0_1_1") << c.stored;
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::warning, c.message)) << c.stored << "\n" << log.Dump();
+    }
+}
+
+TEST_F(ProgressionTest, ASavedIdStoredAsANumberIsReportedAndReset) {
+    for (bool completed : {false, true}) {
+        prefs->SetInt(ProgressionManager::PROGRESSION_INDEX_KEY, 5);
+        prefs->SetInt(ProgressionManager::FINISHED_KEY, completed ? 1 : 0);
+        Engine::LogCapture log;
+        bool console = Engine::Log::SetConsoleEnabled(false);
+        auto* p = Make(Story({{3}}));
+        Engine::Log::SetConsoleEnabled(console);
+        EXPECT_EQ(log.Count(Engine::LogLevel::warning), 1u) << log.Dump();
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::warning, "The saved level id is a number, not text")) << log.Dump();
+        EXPECT_EQ(p->finishedTheGame, completed);
+        EXPECT_EQ(p->currentLevelIndex, (completed ? LevelId{0, 0, 2} : LevelId{0, 0, 0}));
+        EXPECT_EQ(prefs->GetString(ProgressionManager::PROGRESSION_INDEX_KEY), completed ? "0_0_2" : "0_0_0")
+            << "saved back as text";
+    }
+}
+
 }  // namespace
