@@ -121,7 +121,7 @@ Connection OpenFile(const fs::path& file) {
         // SQLite's last system error may come from a later probe of its own (a symlink loop
         // leaves "No such file or directory"); what the path itself says comes first.
         std::error_code pathError;
-        fs::status(file, pathError);
+        (void)fs::status(file, pathError);
         if (pathError && pathError != std::errc::no_such_file_or_directory) {
             reason += ": " + pathError.message();
         } else if (int error = db ? sqlite3_system_errno(db) : 0) {
