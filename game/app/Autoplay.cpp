@@ -1,5 +1,7 @@
 #include "game/app/Autoplay.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -9,16 +11,55 @@
 #include "game/hub/HUBManager.h"
 #include "game/hub/HUBTimelineUIManager.h"
 #include "game/minigame/SequencedPuzzleManager.h"
-#include "game/minigames/tap/TapAnswers.h"
+#include "game/minigame/BotSolver.h"
 #include "game/scenes/SceneTransitionsManager.h"
 #include "game/ui/ButtonBase.h"
 #include "game/ui/WinScreenManager.h"
 
 namespace Utility {
 
+// The bot's finger: gestures queued on the scripted input from the next frame on.
+class Autoplay::Hand final : public InGame::BotHand {
+public:
+    explicit Hand(Autoplay& bot) : bot_(bot) {}
+    void Tap(Engine::Vec3 worldPosition, const std::string& what) override {
+        auto* script = Script();
+        if (!script) return;
+        uint64_t frame = bot_.world().time().frameCount + 1;
+        bot_.handFreeAt_ = script->Tap(frame, 0, Screen(worldPosition), 2);
+        Made("tap " + what);
+    }
+    void Drag(const std::vector<Engine::Vec3>& path, int framesPerPoint, const std::string& what) override {
+        auto* script = Script();
+        if (!script || path.empty()) return;
+        uint64_t frame = bot_.world().time().frameCount + 1;
+        uint64_t step = static_cast<uint64_t>(std::max(framesPerPoint, 1));
+        script->TouchDown(frame, 0, Screen(path.front()));
+        for (size_t i = 1; i < path.size(); ++i) script->TouchMove(frame += step, 0, Screen(path[i]));
+        script->TouchUp(frame += 1, 0, Screen(path.back()));
+        bot_.handFreeAt_ = frame;
+        Made("drag " + what);
+    }
+
+private:
+    Engine::ScriptedInput* Script() {
+        return dynamic_cast<Engine::ScriptedInput*>(bot_.world().Subsystem<Engine::Input>().backend());
+    }
+    Engine::Vec2 Screen(Engine::Vec3 world) {
+        Engine::Vec3 s = bot_.world().Subsystem<Engine::Input>().WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    void Made(const std::string& what) {
+        ++bot_.taps_;
+        Engine::Log::Info("Autoplay: " + what);
+    }
+    Autoplay& bot_;
+};
+
 void Autoplay::Awake() {
     auto& input = world().Subsystem<Engine::Input>();
     if (!dynamic_cast<Engine::ScriptedInput*>(input.backend())) input.UseScript();
+    for (const auto& problem : InGame::BotSolvers::Instance().Problems()) Engine::Log::Error("Autoplay: " + problem);
 }
 
 bool Autoplay::AtComingSoon() const {
@@ -55,8 +96,8 @@ UI::ActionButton* Autoplay::WaitingNextButton() {
     return waiting && waiting == ui->nextButton.Get() ? waiting : nullptr;
 }
 
-Engine::GameObject* Autoplay::NextTarget() {
-    if (ScreenCovered()) return nullptr;
+bool Autoplay::PlayMinigame(InGame::BotHand& hand) {
+    if (ScreenCovered()) return false;
     for (auto* puzzle : world().FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
         if (puzzle->IsFinished() || !puzzle->HasStarted()) continue;
         Engine::Scene* scene = puzzle->gameObject().scene();
@@ -67,45 +108,73 @@ Engine::GameObject* Autoplay::NextTarget() {
             lastMistakeScene_ = scene->name();
             // A player looks at a new minigame for a moment before touching it.
             busyUntil_ = world().time().frameCount + static_cast<uint64_t>(framesBetweenTaps);
-            return nullptr;
+            return false;
         }
-        if (mistakesLeft_ > 0 && !puzzle->wrongAnswers.empty()) {
-            auto& wrong = puzzle->wrongAnswers[static_cast<size_t>(mistakesLeft_) % puzzle->wrongAnswers.size()];
+        if (mistakesLeft_ > 0) {
             --mistakesLeft_;
-            if (wrong && wrong->gameObject().activeInHierarchy()) return &wrong->gameObject();
+            if (Err(*puzzle, hand)) return true;
         }
-        int index = puzzle->currentAnswerIndex;
-        if (index < 0 || index >= static_cast<int>(puzzle->sequencedAnswers.size())) continue;
-        InGame::PuzzleAnswer* answer = puzzle->sequencedAnswers[static_cast<size_t>(index)].Get();
-        if (!answer) continue;
-        if (auto* tapped = dynamic_cast<InGame::TappedAnswer*>(answer)) {
-            for (const auto& t : tapped->tappableObjects) {
-                if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
-            }
-            continue;
-        }
-        // Answers picked by touching their own object (a button or a selectable).
-        if (answer->gameObject().activeInHierarchy()) return &answer->gameObject();
+        if (Solve(*puzzle, hand)) return true;
     }
-    return nullptr;
+    return false;
 }
 
-void Autoplay::TapAt(Engine::Vec3 worldPosition, const std::string& what) {
-    auto& input = world().Subsystem<Engine::Input>();
-    auto* script = dynamic_cast<Engine::ScriptedInput*>(input.backend());
-    if (!script) return;
-    Engine::Vec3 screen = input.WorldToScreenPoint(worldPosition);
-    uint64_t frame = world().time().frameCount + 1;
-    script->Tap(frame, 0, {screen.x, screen.y}, 2);
-    ++taps_;
-    Engine::Log::Info("Autoplay: tap " + what);
+// The mistakes a sequenced puzzle allows, in turn: a listed wrong answer, an answer out of its
+// order, then whatever the current answer's own solver calls a mistake.
+bool Autoplay::Err(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand) {
+    if (!puzzle.wrongAnswers.empty()) {
+        auto& wrong = puzzle.wrongAnswers[static_cast<size_t>(mistakesLeft_) % puzzle.wrongAnswers.size()];
+        return wrong && wrong->gameObject().activeInHierarchy() && Move(*wrong, false, hand);
+    }
+    int index = puzzle.currentAnswerIndex;
+    int count = static_cast<int>(puzzle.sequencedAnswers.size());
+    if (index < 0 || index >= count) return false;
+    if (puzzle.mustAnswerInOrder && !puzzle.listenToCurrentOnly && index + 1 < count) {
+        auto& later = puzzle.sequencedAnswers[static_cast<size_t>(index + 1 + mistakesLeft_ % (count - index - 1))];
+        if (later && Move(*later, false, hand)) return true;
+    }
+    InGame::PuzzleAnswer* current = puzzle.sequencedAnswers[static_cast<size_t>(index)].Get();
+    return current && Move(*current, true, hand);
 }
 
-std::string Autoplay::Situation(const Engine::GameObject* target) const {
+bool Autoplay::Solve(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand) {
+    int index = puzzle.currentAnswerIndex;
+    if (index < 0 || index >= static_cast<int>(puzzle.sequencedAnswers.size())) return false;
+    InGame::PuzzleAnswer* answer = puzzle.sequencedAnswers[static_cast<size_t>(index)].Get();
+    if (!answer) return false;
+    const auto& solvers = InGame::BotSolvers::Instance();
+    if (solvers.Find(*answer)) return Move(*answer, false, hand);
+    // An answer that only watches (a trigger, a zone) is solved by the piece that moves things:
+    // any other component of the minigame with a solver.
+    bool known = false;
+    Engine::Scene* scene = puzzle.gameObject().scene();
+    for (Engine::GameObject* root : scene ? scene->GetRootGameObjects() : std::vector<Engine::GameObject*>{}) {
+        for (auto* c : root->GetComponentsInChildren<Engine::Component>()) {
+            if (!solvers.Find(*c)) continue;
+            known = true;
+            if (Move(*c, false, hand)) return true;
+        }
+    }
+    if (!known && scene && reportedUnsolvable_.insert(scene->name()).second) {
+        Engine::Log::Error("Autoplay: no bot solver knows the answer '" + answer->gameObject().name + "' (" +
+                           answer->TypeName() + ") of '" + scene->name() +
+                           "' nor any other component of it; register one beside the component with "
+                           "INKSTORY_BOT_SOLVER (docs/autoplay.md)");
+    }
+    return false;
+}
+
+bool Autoplay::Move(Engine::Component& component, bool mistake, InGame::BotHand& hand) {
+    const InGame::BotSolver* solver = InGame::BotSolvers::Instance().Find(component);
+    if (!solver) return false;
+    const InGame::BotMove& move = mistake ? solver->mistake : solver->solve;
+    return move && move(component, hand);
+}
+
+std::string Autoplay::Situation() const {
     std::string s;
     for (Engine::Scene* scene : world().LoadedScenes()) s += scene->name() + ";";
-    if (target) s += target->name + "#" + std::to_string(taps_);
-    return s;
+    return s + "#" + std::to_string(taps_);
 }
 
 void Autoplay::Update() {
@@ -120,32 +189,28 @@ void Autoplay::Update() {
         Engine::Log::Info("Autoplay: the story is played through");
         return;
     }
-    Engine::GameObject* target = NextTarget();
-    std::string situation = Situation(target);
     double clock = world().time().time;
-    if (situation != situation_) {
-        situation_ = situation;
-        situationSince_ = clock;
-    } else if (!target && clock - situationSince_ > stallSeconds) {
-        stalled_ = true;
-        endFrame_ = now;
-        Engine::Log::Error("Autoplay: nothing has moved for " + std::to_string(static_cast<int>(stallSeconds)) +
-                           " seconds (scenes: " + situation + "); giving up");
-        return;
-    }
     if (UI::ActionButton* next = WaitingNextButton()) {
         // A cut scene waits for Next: press it as the button's own click would.
         next->Submit();
         ++taps_;
         Engine::Log::Info("Autoplay: press '" + next->gameObject().name + "'");
-        situation_ = Situation(&next->gameObject());
+        situation_ = Situation();
         situationSince_ = clock;
         busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);
         return;
     }
-    if (target) {
-        TapAt(target->transform().position(), "'" + target->name + "'");
-        busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);
+    Hand hand(*this);
+    if (PlayMinigame(hand)) busyUntil_ = std::max(now + static_cast<uint64_t>(framesBetweenTaps), handFreeAt_ + 1);
+    std::string situation = Situation();
+    if (situation != situation_) {
+        situation_ = situation;
+        situationSince_ = clock;
+    } else if (clock - situationSince_ > stallSeconds) {
+        stalled_ = true;
+        endFrame_ = now;
+        Engine::Log::Error("Autoplay: nothing has moved for " + std::to_string(static_cast<int>(stallSeconds)) +
+                           " seconds (scenes: " + situation + "); giving up");
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// A bot that plays the story through by scripted touches, the way a player would: it taps
-// the answer a minigame waits for, waits for the story to move on, and asks the host to quit
-// once the coming-soon HUB is reached.
+// A bot that plays the story through by scripted touches, the way a player would: it presses
+// Next in cut scenes, plays each minigame through the bot solvers its components register
+// (game/minigame/BotSolver.h), waits for the story to move on, and asks the host to quit once
+// the coming-soon HUB is reached.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -14,6 +17,12 @@ class GameObject;
 namespace UI {
 class ActionButton;
 }
+namespace InGame {
+class BotHand;
+namespace SequencePuzzle {
+class SequencedPuzzleManager;
+}
+}  // namespace InGame
 
 namespace Utility {
 
@@ -36,17 +45,21 @@ protected:
     void Update() override;
 
 private:
+    class Hand;
     bool AtComingSoon() const;
     // A fade is covering or uncovering the screen: nothing can be seen to tap.
     bool ScreenCovered() const;
-    // The object the current minigame waits for a touch on, or null.
-    Engine::GameObject* NextTarget();
+    // One move in the minigame that waits for the player; false when none was made.
+    bool PlayMinigame(InGame::BotHand& hand);
+    bool Err(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand);
+    bool Solve(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand);
+    // The move of `component`'s solver (its mistake when asked); false without one.
+    bool Move(Engine::Component& component, bool mistake, InGame::BotHand& hand);
     // The timeline UI's Next button when a cut scene waits on it, or null.
     UI::ActionButton* WaitingNextButton();
-    void TapAt(Engine::Vec3 worldPosition, const std::string& what);
 
-    // Something a player would notice changed: the loaded scenes or the target.
-    std::string Situation(const Engine::GameObject* target) const;
+    // Something a player would notice changed: the loaded scenes or the moves made.
+    std::string Situation() const;
 
     uint64_t busyUntil_ = 0;
     int minigameScene_ = 0;  // handle of the minigame the mistakes budget belongs to
@@ -58,6 +71,8 @@ private:
     bool stalled_ = false;
     uint64_t endFrame_ = 0;
     int taps_ = 0;
+    uint64_t handFreeAt_ = 0;                // the frame the last scripted gesture ends
+    std::set<std::string> reportedUnsolvable_;  // minigame scenes already reported
 };
 
 }  // namespace Utility

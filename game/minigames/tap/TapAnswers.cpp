@@ -1,5 +1,7 @@
 #include "game/minigames/tap/TapAnswers.h"
 
+#include "game/minigame/BotSolver.h"
+
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
 
@@ -72,4 +74,25 @@ INKSTORY_COMPONENT(TappedAnswer, "TappedAnswer") {
 
 INKSTORY_COMPONENT(ButtonAnswer, "ButtonAnswer") {
     type.Base<PuzzleAnswer>().Operation("SelectOption", &ButtonAnswer::SelectOption);
+}
+
+// The bot taps a tap answer's first target in sight; a count of taps has no wrong one.
+INKSTORY_BOT_SOLVER(TappedAnswer) {
+    solver.Solve([](TappedAnswer& answer, BotHand& hand) {
+        for (const auto& t : answer.tappableObjects) {
+            if (!t || !t->gameObject().activeInHierarchy()) continue;
+            hand.Tap(TouchPoint(*t), "'" + t->gameObject().name + "'");
+            return true;
+        }
+        return false;
+    });
+}
+
+// A button answer is its own object: the bot touches it.
+INKSTORY_BOT_SOLVER(ButtonAnswer) {
+    solver.Solve([](ButtonAnswer& answer, BotHand& hand) {
+        if (!answer.gameObject().activeInHierarchy()) return false;
+        hand.Tap(TouchPoint(answer), "'" + answer.gameObject().name + "'");
+        return true;
+    });
 }

@@ -1,0 +1,164 @@
+// The autoplay bot learns each minigame from the solvers its components register.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "game/app/Autoplay.h"
+#include "game/minigame/BotSolver.h"
+#include "game/minigame/SequencedPuzzleManager.h"
+
+using namespace InGame;
+using InGame::SequencePuzzle::SequencedPuzzleManager;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// An answer whose solver gives it at once, and whose mistake submits it wrong.
+class EagerAnswer : public PuzzleAnswer {
+public:
+    std::vector<std::string>* moves = nullptr;
+};
+INKSTORY_BOT_SOLVER(EagerAnswer) {
+    solver
+        .Solve([](EagerAnswer& a, BotHand& hand) {
+            hand.Tap(TouchPoint(a), a.gameObject().name);
+            a.moves->push_back("solve " + a.gameObject().name);
+            a.SubmitAnswer(true);
+            return true;
+        })
+        .Mistake([](EagerAnswer& a, BotHand&) {
+            a.moves->push_back("err " + a.gameObject().name);
+            a.SubmitAnswer(false);
+            return true;
+        });
+}
+
+// An answer that only watches; a separate piece of the minigame (a launcher) makes it happen.
+class WatchingAnswer : public PuzzleAnswer {};
+class Launcher : public Engine::Component {
+public:
+    Engine::Ref<WatchingAnswer> target;
+    int launches = 0;
+};
+INKSTORY_BOT_SOLVER(Launcher) {
+    solver.Solve([](Launcher& l, BotHand& hand) {
+        hand.Drag({l.transform().position(), Engine::Vec3(1, 1, 0)}, 3, "launcher");
+        ++l.launches;
+        if (l.target) l.target->SubmitAnswer(true);
+        return true;
+    });
+}
+
+// A minigame in miniature: a puzzle manager, its answers and the bot.
+class AutoplayTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Engine::World> ownWorld = std::make_unique<Engine::World>();
+    Engine::LogCapture log;
+    std::vector<std::string> moves;
+    SequencedPuzzleManager* puzzle = nullptr;
+    Utility::Autoplay* bot = nullptr;
+
+    template <class T>
+    T* Answer(const char* name) {
+        auto* a = Engine::GameObject::Create(name)->AddComponent<T>();
+        if constexpr (std::is_same_v<T, EagerAnswer>) a->moves = &moves;
+        return a;
+    }
+    void Begin(std::vector<Engine::Ref<PuzzleAnswer>> answers, std::vector<Engine::Ref<PuzzleAnswer>> wrong = {},
+               int mistakes = 0) {
+        Engine::ConstructionScope scope(*ownWorld);
+        puzzle = Engine::GameObject::Create("Puzzle")->AddComponent<SequencedPuzzleManager>();
+        puzzle->sequencedAnswers = std::move(answers);
+        puzzle->wrongAnswers = std::move(wrong);
+        bot = Engine::GameObject::Create("Bot")->AddComponent<Utility::Autoplay>();
+        bot->framesBetweenTaps = 2;
+        bot->mistakesPerMinigame = mistakes;
+    }
+    void Play(int frames = 60) { ownWorld->Step(frames); }
+};
+
+TEST_F(AutoplayTest, SolvesEachAnswerInTurnThroughItsSolver) {
+    auto *a = Answer<EagerAnswer>("A"), *b = Answer<EagerAnswer>("B");
+    Begin({a, b});
+    Play();
+    EXPECT_THAT(moves, ElementsAre("solve A", "solve B"));
+    EXPECT_TRUE(puzzle->IsFinished());
+    EXPECT_EQ(bot->TapsMade(), 2);
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(ownWorld->Subsystem<Engine::Input>().backend());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->entries().size(), 4u) << "each solve taps: a finger down and up";
+}
+
+TEST_F(AutoplayTest, MistakesComeFromWrongAnswersThenOrderThenTheAnswersOwnSolver) {
+    struct Case {
+        const char* name;
+        bool listedWrong;
+        bool inOrder;
+        std::vector<std::string> expected;
+    };
+    auto cases = std::vector<Case>{
+             {"a listed wrong answer is picked", true, true, {"solve W", "solve W", "solve A", "solve B"}},
+             {"an answer out of order", false, true, {"solve B", "solve B", "solve A", "solve B"}},
+             {"the answer's own mistake", false, false, {"err A", "err A", "solve A", "solve B"}},
+    };
+    for (const Case& c : cases) {
+        ownWorld.reset();
+        ownWorld = std::make_unique<Engine::World>();
+        moves.clear();
+        auto *a = Answer<EagerAnswer>("A"), *b = Answer<EagerAnswer>("B"), *w = Answer<EagerAnswer>("W");
+        Begin({a, b}, c.listedWrong ? std::vector<Engine::Ref<PuzzleAnswer>>{w} : std::vector<Engine::Ref<PuzzleAnswer>>{}, 2);
+        puzzle->mustAnswerInOrder = c.inOrder;
+        ownWorld->Step(80);
+        EXPECT_EQ(moves, c.expected) << c.name;
+        EXPECT_EQ(puzzle->wrongCount, 2) << c.name;
+        EXPECT_TRUE(puzzle->IsFinished()) << c.name;
+    }
+}
+
+TEST_F(AutoplayTest, AnAnswerWithoutASolverIsPlayedByAnotherPieceOfTheMinigame) {
+    auto* watched = Answer<WatchingAnswer>("Goal");
+    auto* launcher = Engine::GameObject::Create("Sling")->AddComponent<Launcher>();
+    launcher->target = watched;
+    Begin({watched});
+    Play();
+    EXPECT_EQ(launcher->launches, 1);
+    EXPECT_TRUE(puzzle->IsFinished());
+    EXPECT_TRUE(log.Contains("Autoplay: drag launcher")) << log.Dump();
+}
+
+TEST_F(AutoplayTest, AMinigameNoSolverKnowsIsReportedOnceAndTheBotGivesUp) {
+    Begin({Answer<WatchingAnswer>("Goal")});
+    bot->stallSeconds = 1;
+    Play(120);
+    EXPECT_EQ(log.Count(Engine::LogLevel::error), 2u) << log.Dump();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "no bot solver knows the answer 'Goal'")) << log.Dump();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "INKSTORY_BOT_SOLVER")) << log.Dump();
+    EXPECT_TRUE(bot->Stalled());
+}
+
+TEST(BotSolversTest, OneSolverPerExactTypeAndASecondIsAProblem) {
+    class Subclass : public EagerAnswer {};
+    Engine::World world;
+    auto* g = Engine::GameObject::Create("G");
+    auto& solvers = BotSolvers::Instance();
+    EXPECT_NE(solvers.Find(*g->AddComponent<EagerAnswer>()), nullptr);
+    EXPECT_EQ(solvers.Find(*g->AddComponent<Subclass>()), nullptr) << "a subclass registers its own solver";
+
+    size_t problems = solvers.Problems().size();
+    BotSolver second;
+    second.typeName = "EagerAnswer";
+    second.solve = [](Engine::Component&, BotHand&) { return false; };
+    EXPECT_FALSE(solvers.Register(typeid(EagerAnswer), second));
+    BotSolver empty;
+    empty.typeName = "Launcher2";
+    EXPECT_FALSE(solvers.Register(typeid(int), empty));
+    ASSERT_EQ(solvers.Problems().size(), problems + 2);
+    EXPECT_THAT(solvers.Problems()[problems], HasSubstr("EagerAnswer has two bot solvers"));
+    EXPECT_THAT(solvers.Problems()[problems + 1], HasSubstr("has no Solve move"));
+}
+
+}  // namespace
