@@ -1,6 +1,6 @@
 #include "game/story/StoryProgressionScript.h"
 
-#include <set>
+#include <map>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -93,7 +93,6 @@ LevelId StoryProgressionScript::GetPreviousLevelId(LevelId c, bool& finished) co
 std::vector<std::string> StoryProgressionScript::Validate() const {
     std::vector<std::string> problems;
     if (chapters.empty()) problems.push_back("the story has no chapters");
-    std::set<std::string> titles;
     for (int x = 0; x < Count(); ++x) {
         const auto& chapter = chapters[static_cast<size_t>(x)];
         if (chapter.hubs.empty()) problems.push_back("chapter " + std::to_string(x) + " has no HUBs");
@@ -102,16 +101,28 @@ std::vector<std::string> StoryProgressionScript::Validate() const {
             std::string where = "HUB " + HubId{x, y}.ToString();
             if (hub.levels.empty()) problems.push_back(where + " has no levels");
             if (hub.HubSceneName.empty()) problems.push_back(where + " names no HUB scene");
-            for (int z = 0; z < hub.Count(); ++z) {
-                const auto& level = hub.levels[static_cast<size_t>(z)];
-                if (!titles.insert(level.levelTitle).second) {
-                    problems.push_back("level " + LevelId{x, y, z}.ToString() + " repeats the title \"" +
-                                       level.levelTitle + "\"");
-                }
-            }
         }
     }
     return problems;
+}
+
+std::vector<std::string> StoryProgressionScript::RepeatedTitles() const {
+    std::vector<std::string> lines;
+    std::map<std::string, LevelId> first;
+    for (int x = 0; x < Count(); ++x) {
+        for (int y = 0; y < chapters[static_cast<size_t>(x)].Count(); ++y) {
+            const auto& hub = chapters[static_cast<size_t>(x)].hubs[static_cast<size_t>(y)];
+            for (int z = 0; z < hub.Count(); ++z) {
+                const std::string& title = hub.levels[static_cast<size_t>(z)].levelTitle;
+                auto [seen, isNew] = first.emplace(title, LevelId{x, y, z});
+                if (isNew) continue;
+                lines.push_back("Levels " + seen->second.ToString() + " and " + LevelId{x, y, z}.ToString() +
+                                " share the title \"" + title +
+                                "\"; the banned list, try counters and tracking cannot tell them apart.");
+            }
+        }
+    }
+    return lines;
 }
 
 }  // namespace Data
@@ -163,6 +174,7 @@ std::shared_ptr<StoryProgressionScript> LoadStory(const std::string& path, std::
         for (const auto& p : problems) error += (error.empty() ? "" : "; ") + p;
         return nullptr;
     }
+    for (const auto& line : story->RepeatedTitles()) Engine::Log::Warning(line);
     return story;
 }
 

@@ -84,9 +84,12 @@ public:
     LevelId GetNextLevelId(LevelId current, bool& finished) const;
     LevelId GetPreviousLevelId(LevelId current, bool& finished) const;
 
-    // Problems that make a story unplayable (no chapters, an empty chapter or HUB, duplicate
-    // level titles), one line each; empty when the story is sound.
+    // Problems that make a story unplayable (no chapters, an empty chapter or HUB, a HUB
+    // without a scene), one line each; empty when the story is sound.
     std::vector<std::string> Validate() const;
+    // One warning line for each level whose title an earlier level already has, naming both.
+    // The story still plays: only what keys on titles mixes the two levels up.
+    std::vector<std::string> RepeatedTitles() const;
 };
 
 }  // namespace Data

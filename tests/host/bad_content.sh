@@ -46,6 +46,13 @@ case_ missing-hub-scene 3 "'Hub_Nowhere' cannot be loaded" "$edit_story
 def change(s): s['chapters'][0]['hubs'][0]['HubSceneName'] = 'Hub_Nowhere'
 edit(change)"
 
+# Titles are expected to be unique, but a repeat only mixes up what keys on titles: play on.
+case_ repeated-title 0 "share the title" "$edit_story
+def change(s):
+    levels = s['chapters'][0]['hubs'][0]['levels']
+    levels[1]['levelTitle'] = levels[0]['levelTitle']
+edit(change)"
+
 # A level that never moves the story on ends once and leaves the HUB waiting, the bot stalled.
 case_ level-without-minigame 3 "has finished but the story has not moved on; the HUB waits" "$edit_story
 def change(s): s['chapters'][0]['hubs'][0]['levels'][0]['stages'] = ['intro']

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/story/ProgressionManager.h"
+#include "tests/engine/support/TempAssets.h"
 
 using namespace Data;
 
@@ -83,6 +84,38 @@ TEST(StoryTest, ValidateNamesUnplayableShapes) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "HUB (0, 1) has no levels");
     EXPECT_FALSE(Story({})->Validate().empty());
+}
+
+// The story asset as the game loads it from the content folder.
+class StoryAssetTest : public EngineTest::TempAssetsTest {
+protected:
+    std::shared_ptr<StoryProgressionScript> Load(const std::string& json, std::string& error) {
+        WriteText("story/story.json", json);
+        return std::static_pointer_cast<StoryProgressionScript>(
+            Engine::AssetLibrary::Instance().Load(typeid(StoryProgressionScript), "story/story.json", error));
+    }
+};
+
+TEST_F(StoryAssetTest, RepeatedTitlesLoadWithOneWarningNamingBothLevels) {
+    Engine::LogCapture log;
+    bool console = Engine::Log::SetConsoleEnabled(false);
+    std::string error;
+    auto story = Load(R"({"chapters": [{"hubs": [
+        {"HubSceneName": "Hub_0_0", "levels": [{"levelTitle": "Lamp"}, {"levelTitle": "Star"}]},
+        {"HubSceneName": "Hub_0_1", "levels": [{"levelTitle": "Lamp"}]}]}]})",
+                      error);
+    Engine::Log::SetConsoleEnabled(console);
+    ASSERT_NE(story, nullptr) << error;
+    EXPECT_EQ(story->LevelAt({0, 1, 0}).levelTitle, "Lamp");
+    EXPECT_EQ(log.Count(Engine::LogLevel::warning), 1u) << log.Dump();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::warning, "Levels (0, 0, 0) and (0, 1, 0) share the title \"Lamp\""))
+        << log.Dump();
+}
+
+TEST_F(StoryAssetTest, AnUnplayableStoryIsStillRefused) {
+    std::string error;
+    EXPECT_EQ(Load(R"({"chapters": [{"hubs": [{"HubSceneName": "Hub_0_0", "levels": []}]}]})", error), nullptr);
+    EXPECT_NE(error.find("HUB (0, 0) has no levels"), std::string::npos) << error;
 }
 
 class ProgressionTest : public ::testing::Test {
