@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The story played through headless by the bot: from a fresh data folder to the coming-soon
-# HUB, again from the finished save, and resumed after a kill between two levels.
+# HUB, again from the finished save, and resumed after a kill between two levels. What must be
+# played comes from the content's story, so a new level needs no edit here.
 set -uo pipefail
 game=$1
 content=$2
@@ -13,25 +14,33 @@ run() {  # run <data dir> <extra flags...>; the log lands in $work/log
     "$game" --headless --autoplay --content "$content" --data-dir "$data" "$@" >"$work/log" 2>&1
 }
 
+# What the story says the log must show: each level's stages in order, then the coming-soon HUB.
+story_lines() {  # story_lines all | first-title | second-first-stage
+    STORY="$content/story/story.json" WHAT=$1 /usr/bin/python3 -c '
+import json, os
+story = json.load(open(os.environ["STORY"]))
+levels = [((c, h, l), level) for c, chapter in enumerate(story["chapters"])
+          for h, hub in enumerate(chapter["hubs"]) for l, level in enumerate(hub["levels"])]
+def name(at, level): return "Level (%d, %d, %d) \"%s\"" % (*at, level["levelTitle"])
+what = os.environ["WHAT"]
+if what == "all":
+    for at, level in levels:
+        for stage in level["stages"]: print(name(at, level) + ": stage " + stage)
+        print(name(at, level) + " finished")
+    print("coming soon")
+elif what == "first-title":
+    print(levels[0][1]["levelTitle"])
+else:
+    at, level = levels[1]
+    print(name(at, level) + ": stage " + level["stages"][0])
+'
+}
+
 # 1. A fresh save plays every level, in order, then reaches the coming-soon HUB.
 run "$work/fresh" || fail "the first run exited $?"
-expected=(
-  'Level (0, 0, 0) "Wake the Lamp": stage intro'
-  'Level (0, 0, 0) "Wake the Lamp": stage minigame'
-  'Level (0, 0, 0) "Wake the Lamp": stage postWin'
-  'Level (0, 0, 0) "Wake the Lamp" finished'
-  'Level (0, 0, 1) "Pick the Star": stage intro'
-  'Level (0, 0, 1) "Pick the Star": stage minigame'
-  'Level (0, 0, 1) "Pick the Star" finished'
-  'Level (0, 1, 0) "Apples in a Row": stage intro'
-  'Level (0, 1, 0) "Apples in a Row": stage minigame'
-  'Level (0, 1, 0) "Apples in a Row": stage win'
-  'Level (0, 1, 0) "Apples in a Row": stage postWin'
-  'Level (0, 1, 0) "Apples in a Row" finished'
-  'coming soon'
-)
+want=$(story_lines all) || fail "the story could not be read"
+[ "$(echo "$want" | grep -c finished)" -ge 2 ] || fail "the story has fewer than two levels; the resume check needs two"
 got=$(grep -E 'stage |finished|coming soon' "$work/log")
-want=$(printf '%s\n' "${expected[@]}")
 diff <(echo "$got" | sed -E 's/^HUB .*coming soon.*/coming soon/') <(echo "$want") >"$work/diff" ||
   { cat "$work/diff"; fail "the levels were not played in story order"; }
 grep -qE '^Ran [0-9]+ frames' "$work/log" || fail "no frame count was printed"
@@ -44,21 +53,23 @@ grep -q 'stage' "$work/log" && fail "the finished save played a level again"
 
 # 3. Wrong answers lose a minigame, which is played again, and the story still ends.
 run "$work/mistakes" --mistakes 3 || fail "the run with mistakes exited $?"
-grep -q "Playing 'Mini_PickStar' again" "$work/log" || fail "the lost minigame was not played again"
+grep -qE "^Playing '[^']+' again" "$work/log" || fail "no minigame was lost and played again"
 grep -q 'coming soon' "$work/log" || fail "the run with mistakes did not reach the end"
 
 # 4. Killed between two levels, the game resumes at the level that was current.
+first_title=$(story_lines first-title)
 "$game" --headless --autoplay --realtime --content "$content" --data-dir "$work/killed" >"$work/log" 2>&1 &
 pid=$!
 for _ in $(seq 1 800); do
-  grep -q '"Wake the Lamp" finished' "$work/log" && break
+  grep -qF "\"$first_title\" finished" "$work/log" && break
   sleep 0.05
 done
 kill -9 "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-grep -q '"Wake the Lamp" finished' "$work/log" || fail "the first level never finished"
+grep -qF "\"$first_title\" finished" "$work/log" || fail "the first level never finished"
 run "$work/killed" || fail "the resumed run exited $?"
 first=$(grep -m1 'stage ' "$work/log")
-[ "$first" = 'Level (0, 0, 1) "Pick the Star": stage intro' ] || fail "resumed at \"$first\" instead of the second level"
+second=$(story_lines second-first-stage)
+[ "$first" = "$second" ] || fail "resumed at \"$first\" instead of \"$second\""
 
 echo "playthrough: 4 passed, 0 failed"
