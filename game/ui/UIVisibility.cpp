@@ -48,17 +48,18 @@ void UIGlobalManager::BackButtonCheatCheck() {
 void UICurrentManager::OnEnable() {
     // A missing manager was already reported by the injector; the scene keeps its state.
     if (!uiManager) return;
-    subscribed_ = uiManager;
+    manager_ = uiManager;
     uiManager->OnUIToggle.Add(this, &UICurrentManager::SetMainCanvas);
     uiManager->OnUIToggle.Add(this, &UICurrentManager::SetSubCanvas);
 }
 
 void UICurrentManager::OnDisable() {
-    if (auto* manager = subscribed_.Get()) {
+    // The manager stays known: hiding a main canvas that holds this component disables it
+    // between the two calls of one toggle, and the second must still apply.
+    if (auto* manager = manager_.Get()) {
         manager->OnUIToggle.Remove(this, &UICurrentManager::SetMainCanvas);
         manager->OnUIToggle.Remove(this, &UICurrentManager::SetSubCanvas);
     }
-    subscribed_ = nullptr;
 }
 
 void UICurrentManager::Update() {
@@ -69,7 +70,7 @@ void UICurrentManager::Update() {
 }
 
 void UICurrentManager::SetSubCanvas() {
-    auto* manager = subscribed_.Get();
+    auto* manager = manager_.Get();
     if (!manager) return;
     for (const auto& canvas : subCanvas) {
         if (auto* object = canvas.Get()) object->SetActive(manager->UISubCanvasOn());
@@ -77,7 +78,7 @@ void UICurrentManager::SetSubCanvas() {
 }
 
 void UICurrentManager::SetMainCanvas() {
-    auto* manager = subscribed_.Get();
+    auto* manager = manager_.Get();
     if (!manager) return;
     if (auto* canvas = currentMainCanvas.Get()) canvas->SetActive(manager->UIMainCanvasOn());
 }

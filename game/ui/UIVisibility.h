@@ -72,8 +72,9 @@ protected:
     void OnDisable() override;
 
 private:
-    // The manager subscribed to while enabled; empties if it is destroyed first.
-    Engine::Ref<UIGlobalManager> subscribed_;
+    // The manager whose flags are applied, known from the first enable on; subscribed to only
+    // while enabled. Empties if the manager is destroyed first.
+    Engine::Ref<UIGlobalManager> manager_;
 };
 
 }  // namespace UI

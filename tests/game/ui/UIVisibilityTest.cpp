@@ -141,4 +141,23 @@ TEST_F(UIVisibilityTest, DisabledSceneComponentStopsFollowingAndADestroyedOneIsF
     EXPECT_EQ(uiToggles, 2);
 }
 
+TEST_F(UIVisibilityTest, AComponentOnItsOwnMainCanvasStillHidesTheSubCanvases) {
+    // Hiding the main canvas disables the component itself in the middle of the toggle.
+    auto* main = Engine::GameObject::Create("Main");
+    auto* sub = Engine::GameObject::Create("Sub");
+    main->SetActive(false);
+    auto* current = main->AddComponent<UI::UICurrentManager>();
+    current->uiManager = manager;
+    current->currentMainCanvas = main;
+    current->subCanvas = {sub};
+    main->SetActive(true);
+    world.Step();
+
+    PutFingers(UI::UIGlobalManager::NUM_FINGERS_TO_CHEAT);
+    HoldFor(HOLD * 1.1);
+    EXPECT_EQ(uiToggles, 1);
+    EXPECT_FALSE(main->activeSelf());
+    EXPECT_FALSE(sub->activeSelf()) << "the sub-canvas call of the same toggle still applies";
+}
+
 }  // namespace
