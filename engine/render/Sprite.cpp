@@ -118,6 +118,17 @@ Sprite::Raster Sprite::Cached(int width, int height, bool render) {
     if (svg_.IsValid()) {
         entry.picture = svg_.Render(width, height);
         ++renderCount_;
+        // Art that fails once (the reason is logged) is the placeholder from now on, at
+        // every size: rendering it again would fail again, every frame.
+        if (!entry.picture) {
+            svg_ = SvgArt();
+            rasters_.clear();
+            rasterBytes_ = 0;
+            picture_ = Picture::Placeholder(64, 64);
+            pictureVersion_ = nextVersion_++;
+            placeholder_ = true;
+            return {&picture_, pictureVersion_};
+        }
     } else {
         // Halve until the next halving would be smaller than wanted: each step averages
         // 2x2 texels, so a large reduction does not skip detail the way one bilinear step does.

@@ -59,7 +59,8 @@ public:
     // every frame. Renders are kept per size, the least recently used dropped beyond
     // MAX_SPRITE_RASTER_BYTES, so one sprite drawn at many sizes keeps each of them. `version`
     // changes whenever a different picture is handed out (for TintCache). The picture stays
-    // valid until the next RasterFor call on this sprite.
+    // valid until the next RasterFor call on this sprite. Vector art whose render fails (the
+    // reason logged once) is the placeholder from then on and is not rendered again.
     struct Raster {
         const Picture* picture = nullptr;
         uint64_t version = 0;

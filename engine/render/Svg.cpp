@@ -2,12 +2,14 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/PictureAccess.h"
+#include "engine/render/SvgBudget.h"
 
 namespace Engine {
 
@@ -15,6 +17,11 @@ struct SvgArtData {
     RsvgHandle* handle = nullptr;
     std::string sourceName;
     double width = 0, height = 0;
+    // Root user units (the viewBox, else the stated size) for the render-scale budgets.
+    double viewWidth = 0, viewHeight = 0;
+    SvgCost cost;
+    // One line per document: a render refused or failed once is not reported again.
+    mutable bool reported = false;
 
     ~SvgArtData() {
         if (handle) g_object_unref(handle);
@@ -45,6 +52,13 @@ SvgArt SvgArt::Parse(std::span<const uint8_t> bytes, std::string_view sourceName
         return art;
     }
     GError* error = nullptr;
+    SvgCost cost;
+    const std::string refusal = MeasureSvgMarkup(bytes, cost);
+    if (!refusal.empty()) {
+        Log::Error("SVG '" + std::string(sourceName) + "' is refused: " + refusal +
+                   "; it is drawn as the placeholder");
+        return art;
+    }
     RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
     if (!handle) {
         Log::Error("Cannot read SVG '" + std::string(sourceName) + "': " + TakeMessage(error));
@@ -61,6 +75,19 @@ SvgArt SvgArt::Parse(std::span<const uint8_t> bytes, std::string_view sourceName
         data->width = w;
         data->height = h;
     }
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength lw{}, lh{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lw, &hasHeight, &lh, &hasViewBox,
+                                         &viewBox);
+    if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
+        data->viewWidth = viewBox.width;
+        data->viewHeight = viewBox.height;
+    } else {
+        data->viewWidth = data->width;
+        data->viewHeight = data->height;
+    }
+    data->cost = cost;
     art.data_ = std::move(data);
     return art;
 }
@@ -86,6 +113,20 @@ Picture SvgArt::Render(int width, int height) const {
         Log::Error("Cannot render SVG: the art was not loaded");
         return {};
     }
+    // Pixels per root user unit at most: the larger ratio covers "slice" and "none".
+    double scale = 1;
+    if (data_->viewWidth > 0 && data_->viewHeight > 0)
+        scale = std::max({1.0, width / data_->viewWidth, height / data_->viewHeight});
+    if (width > 0 && height > 0) {
+        const std::string refusal = CheckSvgRender(data_->cost, width, height, scale);
+        if (!refusal.empty()) {
+            if (!data_->reported)
+                Log::Error("SVG '" + data_->sourceName + "' is refused at " +
+                           std::to_string(width) + "x" + std::to_string(height) + ": " + refusal);
+            data_->reported = true;
+            return {};
+        }
+    }
     Picture picture = PictureAccess::Allocate(width, height, PictureFormat::rgba32,
                                               "SVG '" + data_->sourceName + "'");
     if (!picture) return picture;
@@ -98,8 +139,11 @@ Picture SvgArt::Render(int width, int height) const {
     cairo_destroy(cr);
     cairo_surface_flush(d.surface);
     if (!ok || status != CAIRO_STATUS_SUCCESS) {
-        Log::Error("Cannot render SVG '" + data_->sourceName + "': " +
+        if (!data_->reported)
+            Log::Error("Cannot render SVG '" + data_->sourceName + "': " +
                    (!ok ? TakeMessage(error) : std::string(cairo_status_to_string(status))));
+        g_clear_error(&error);
+        data_->reported = true;
         return {};
     }
     return picture;

@@ -2,7 +2,9 @@
 // SVG art rendered into pictures. A parsed document is kept so that art can be rendered again
 // at another size (a sprite on a larger screen) without parsing it twice. Broken or missing
 // documents log one line naming the source; the *OrPlaceholder forms give a visible stand-in.
-// The document is read alone: references to other files or URLs are not followed.
+// The document is read alone: references to other files or URLs are not followed. What one
+// render may cost is bounded (SvgBudget.h): art over a bound is refused with one line saying
+// which, at parse or at the render size that crosses it.
 #include <cstdint>
 #include <memory>
 #include <span>

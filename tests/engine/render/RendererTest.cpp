@@ -514,6 +514,34 @@ TEST_F(RendererTest, BadArtLogsOnceAndShowsThePlaceholder) {
     }
 }
 
+TEST_F(RendererTest, VectorArtThatFailsToRenderIsThePlaceholderAndIsNotRenderedAgain) {
+    // Reads as SVG; rendering it fails (cairo runs out of memory, or the budget refuses it).
+    Write("art/skewed.svg", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)~"
+                            R"~(<path d="M0 0 L10 10" transform="skewX(90)" stroke="black")~"
+                            R"~( stroke-linecap="round" stroke-dasharray="1 1"/></svg>)~");
+    MakeCamera();
+    LogCapture log;
+    SpriteRenderer& sprite = MakeSprite("art/skewed.svg", {0, 0, 0}, {4, 4});
+    EXPECT_FALSE(sprite.sprite->isPlaceholder()) << "it fails only when drawn";
+    for (int i = 0; i < 5; ++i) Frame();
+    for (int i = 0; i < 10; ++i) {
+        sprite.size = {4.0f + i * 0.3f, 4.0f + i * 0.3f};
+        Frame();
+    }
+    sprite.size = {4, 4};
+    Frame();
+    EXPECT_EQ(sprite.sprite->renderCount(), 1) << "a failed render is not tried again";
+    EXPECT_TRUE(sprite.sprite->isPlaceholder());
+    EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "art/skewed.svg")) << log.Dump();
+    bool magenta = false;
+    for (int x = 31; x < 70; ++x) {
+        const Color p = ScreenAt(x, 100);
+        magenta = magenta || (p.r > 0.9f && p.g < 0.1f && p.b > 0.9f);
+    }
+    EXPECT_TRUE(magenta) << "the placeholder is drawn where the art would be";
+}
+
 TEST_F(RendererTest, ScenesWithABadSpriteStillLoad) {
     const std::string scene = R"({"objects": [{"name": "S", "components": [
         {"type": "SpriteRenderer", "fields": {"sprite": "art/nowhere.png"}}]}]})";
