@@ -9,9 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; echo "--- log:"; cat "$work/log" 2>/dev/null; exit 1; }
 
-run() {  # run <data dir> <extra flags...>; the log lands in $work/log
+run() {  # run <data dir> <extra flags...>; the log lands in $work/log; $run_content overrides the content
     local data=$1; shift
-    "$game" --headless --autoplay --content "$content" --data-dir "$data" "$@" >"$work/log" 2>&1
+    "$game" --headless --autoplay --content "${run_content:-$content}" --data-dir "$data" "$@" >"$work/log" 2>&1
 }
 
 # What the story says the log must show: each level's stages in order, then the coming-soon HUB.
@@ -72,4 +72,34 @@ first=$(grep -m1 'stage ' "$work/log")
 second=$(story_lines second-first-stage)
 [ "$first" = "$second" ] || fail "resumed at \"$first\" instead of \"$second\""
 
-echo "playthrough: 4 passed, 0 failed"
+# 5. A level that only the story names (its HUB scene has no manager for it) plays through the
+#    HUB's level template, with a minigame scene that the manifest's folder picks up.
+extra="$work/content-extra"
+cp -r "$content" "$extra"
+CONTENT="$extra" /usr/bin/python3 -c '
+import json, os
+root = os.environ["CONTENT"]
+path = os.path.join(root, "story/story.json")
+story = json.load(open(path))
+hub = story["chapters"][0]["hubs"][-1]
+hub["levels"].append({"levelTitle": "Extra Taps", "stages": ["intro", "minigame", "win"],
+                      "minigameSceneName": "Mini_ExtraTaps", "useMinigameTransition": True})
+json.dump(story, open(path, "w"))
+scene = json.load(open(os.path.join(root, "scenes/minigames/Mini_TapLamp.json")))
+json.dump(scene, open(os.path.join(root, "scenes/minigames/Mini_ExtraTaps.json"), "w"))
+' || fail "the extra level could not be written"
+at=$(CONTENT="$extra" /usr/bin/python3 -c '
+import json, os
+story = json.load(open(os.path.join(os.environ["CONTENT"], "story/story.json")))
+hubs = story["chapters"][0]["hubs"]
+print("%d_%d" % (len(hubs) - 1, len(hubs[-1]["levels"]) - 1))')
+printf '0_%s_MG_0\tTap twice\tToca dos veces\tانقر مرتين\t2回タップ\n0_%s_WIN_0\tDone!\t¡Listo!\tتم!\tできた！\n' "$at" "$at" \
+  >>"$extra/localization/texts.tsv"
+run_content=$extra run "$work/extra" || fail "the run with an extra level exited $?"
+for stage in intro minigame win; do
+  grep -qE "\"Extra Taps\": stage $stage" "$work/log" || fail "the extra level did not play its $stage stage"
+done
+grep -q 'coming soon' "$work/log" || fail "the run with an extra level did not reach the end"
+grep -qE '^(warning|error):' "$work/log" && fail "the run with an extra level logged warnings or errors"
+
+echo "playthrough: 5 passed, 0 failed"
