@@ -238,12 +238,13 @@ FileResult<std::string> ReadAssetText(std::string_view relativePath) {
 FileResult<Json> ReadAssetJson(std::string_view relativePath, std::string_view what) {
     auto text = ReadAssetText(relativePath);
     if (!text) return FileResult<Json>::Failure(text.Error());
-    try {
-        return FileResult<Json>::Success(Json::parse(text.Value()));
-    } catch (const Json::parse_error& e) {
+    JsonFault fault;
+    auto json = ReadJson(text.Value(), &fault);
+    if (!json) {
         return FileResult<Json>::Failure(std::string(what) + " '" + std::string(relativePath) +
-                                         "' is not valid JSON: " + e.what());
+                                         "' is not valid JSON: " + fault.Text());
     }
+    return FileResult<Json>::Success(std::move(*json));
 }
 
 }  // namespace Engine

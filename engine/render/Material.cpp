@@ -89,13 +89,13 @@ std::shared_ptr<Material> Material::Load(const std::string& contentPath, std::st
         m->name = contentPath;
         return m;
     }
-    auto text = ReadAssetText(contentPath);
-    if (!text) {
-        error = text.Error();
+    auto parsed = ReadAssetJson(contentPath, "material");
+    if (!parsed) {
+        error = parsed.Error();
         return nullptr;
     }
-    const Json json = Json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    const Json& json = parsed.Value();
+    if (!json.is_object()) {
         error =
             "expected a JSON object such as {\"color\": [1, 1, 1, 1], \"mainTexture\": "
             "\"art/x.png\"}";

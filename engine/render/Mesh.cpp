@@ -35,7 +35,7 @@ bool ReadPoints(const Json& json, const char* key, std::vector<Vec2>& out, std::
     for (size_t i = 0; i < list.size(); ++i) {
         if (!ReadPoint(list[i], out[i])) {
             error = std::string("\"") + key + "\"[" + std::to_string(i) +
-                    "] must be [x, y] with finite numbers, not " + list[i].dump();
+                    "] must be [x, y] with finite numbers, not " + Describe(list[i]);
             return false;
         }
     }
@@ -217,7 +217,7 @@ std::shared_ptr<Mesh> Mesh::FromJson(const Json& json, std::string& error) {
     }
     for (const Json& t : tris) {
         if (!t.is_number_integer()) {
-            error = "\"triangles\" must hold whole vertex indices, not " + t.dump();
+            error = "\"triangles\" must hold whole vertex indices, not " + Describe(t);
             return nullptr;
         }
         const long long index = t.get<long long>();
@@ -231,17 +231,12 @@ std::shared_ptr<Mesh> Mesh::FromJson(const Json& json, std::string& error) {
 std::shared_ptr<Mesh> Mesh::Load(const std::string& contentPath, std::string& error) {
     if (contentPath == "builtin/quad") return Quad();
     if (contentPath == "builtin/circle") return Circle();
-    auto text = ReadAssetText(contentPath);
-    if (!text) {
-        error = text.Error();
+    auto json = ReadAssetJson(contentPath, "mesh");
+    if (!json) {
+        error = json.Error();
         return nullptr;
     }
-    const Json json = Json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded()) {
-        error = "not valid JSON";
-        return nullptr;
-    }
-    auto mesh = FromJson(json, error);
+    auto mesh = FromJson(json.Value(), error);
     if (mesh) mesh->name = contentPath;
     return mesh;
 }

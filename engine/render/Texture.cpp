@@ -72,13 +72,13 @@ RenderTexture::RenderTexture(int width, int height, PictureFormat format, std::s
 
 std::shared_ptr<RenderTexture> RenderTexture::Load(const std::string& contentPath,
                                                    std::string& error) {
-    auto text = ReadAssetText(contentPath);
-    if (!text) {
-        error = text.Error();
+    auto parsed = ReadAssetJson(contentPath, "render texture");
+    if (!parsed) {
+        error = parsed.Error();
         return nullptr;
     }
-    Json json = Json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    const Json& json = parsed.Value();
+    if (!json.is_object()) {
         error = "expected a JSON object such as {\"width\": 768, \"height\": 768}";
         return nullptr;
     }
@@ -101,7 +101,7 @@ std::shared_ptr<RenderTexture> RenderTexture::Load(const std::string& contentPat
         if (f == "rgb24") {
             format = PictureFormat::rgb24;
         } else if (f != "rgba32") {
-            error = "\"format\" must be \"rgba32\" or \"rgb24\", not " + json["format"].dump();
+            error = "\"format\" must be \"rgba32\" or \"rgb24\", not " + Describe(json["format"]);
             return nullptr;
         }
     }

@@ -88,8 +88,6 @@ public:
     Json ReferenceTo(const Object* target) override;
 };
 
-std::string Describe(const Json& value);  // short form of a value for messages
-
 // ---- runtime tables for enums, plain structs and assets --------------------------------------
 
 struct EnumInfo {

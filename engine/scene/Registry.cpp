@@ -195,12 +195,6 @@ void AssetLibrary::Clear() { entries_.clear(); }
 
 // ---- plain values ---------------------------------------------------------------------------
 
-std::string Describe(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
-
 Object* PlainReadContext::ResolveReference(const Json& reference) {
     Error("references cannot be used here (" + Describe(reference) + ")");
     return nullptr;

@@ -109,12 +109,10 @@ const std::vector<SceneInfo>& SceneManager::BuildScenes() {
     if (!fs::exists(file, ec)) return fail("does not exist");
     auto text = ReadFileText(file);
     if (!text) return fail("could not be read: " + text.Error());
-    Json manifest;
-    try {
-        manifest = Json::parse(text.Value());
-    } catch (const std::exception& e) {
-        return fail(std::string("is not valid JSON: ") + e.what());
-    }
+    JsonFault fault;
+    auto parsed = ReadJson(text.Value(), &fault);
+    if (!parsed) return fail("is not valid JSON: " + fault.Text());
+    Json manifest = std::move(*parsed);
     if (!manifest.is_object() || !manifest.contains("scenes") || !manifest["scenes"].is_array()) {
         return fail("must be an object with a \"scenes\" list");
     }

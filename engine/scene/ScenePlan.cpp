@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 namespace Engine::detail {
 namespace {
 
-// Deeper JSON is refused before parsing: messages, dumps and teardown recurse over values.
-constexpr int MAX_JSON_DEPTH = 256;
 constexpr int MAX_HIERARCHY_DEPTH = 100;
 constexpr int MAX_TEMPLATE_DEPTH = 16;
 // A file with many faults gets this many messages and a count of the rest.
@@ -48,72 +46,14 @@ private:
     size_t dropped_ = 0;
 };
 
-void LineColumn(std::string_view text, size_t byte, size_t& line, size_t& column) {
-    line = 1;
-    column = 1;
-    byte = std::min(byte, text.size());
-    for (size_t i = 0; i < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
-// The offset where nesting first exceeds the limit, or npos. Strings are skipped.
-size_t FindTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char ch = text[i];
-        if (inString) {
-            if (ch == '\\') {
-                ++i;
-            } else if (ch == '"') {
-                inString = false;
-            }
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            if (++depth > MAX_JSON_DEPTH) return i;
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
-std::string ParseErrorText(const std::string& label, std::string_view text, const Json::parse_error& e) {
-    size_t line, column;
-    // The parser reports the byte after the offending token; point at the token itself.
-    LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-    std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-    auto colon = what.find(": ", what.find("parse error"));
-    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    return label + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-           ": the file is not valid JSON: " + reason;
-}
-
 std::shared_ptr<const Json> ParseText(std::string_view text, const std::string& label, ErrorList& errors) {
     if (auto fast = ReadJsonFast(text, MAX_JSON_DEPTH)) return std::make_shared<const Json>(std::move(*fast));
-    // The slow path finds out what is wrong and where.
-    if (size_t at = FindTooDeep(text); at != std::string_view::npos) {
-        size_t line, column;
-        LineColumn(text, at, line, column);
-        errors.Add(label + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                   ": values are nested more than " + std::to_string(MAX_JSON_DEPTH) + " levels deep");
-        return nullptr;
-    }
-    try {
-        return std::make_shared<const Json>(Json::parse(text.begin(), text.end()));
-    } catch (const Json::parse_error& e) {
-        errors.Add(ParseErrorText(label, text, e));
-    } catch (const std::exception& e) {
-        errors.Add(label + ": the file could not be read as JSON: " + e.what());
-    }
+    // The shared reader finds out what is wrong and where (or reads what the fast parser cannot).
+    JsonFault fault;
+    if (auto slow = ReadJson(text, &fault)) return std::make_shared<const Json>(std::move(*slow));
+    if (!fault.tooDeep && fault.line > 0) fault.reason = "the file is not valid JSON: " + fault.reason;
+    if (fault.line == 0) fault.reason = "the file could not be read as JSON: " + fault.reason;
+    errors.Add(label + ": " + fault.Text());
     return nullptr;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "tools/doodlegen/DoodleGenerator.h"
 
 namespace DoodleTool {
@@ -21,8 +21,14 @@ constexpr float ORIGIN_OFFSET = 0.37f;
 }  // namespace
 
 std::optional<PixelStrokes> ParseStrokes(const std::string& json, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_array()) {
+    Engine::JsonFault fault;
+    auto parsed = Engine::ReadJson(json, &fault);
+    if (!parsed) {
+        error = "the strokes file is not valid JSON: " + fault.Text();
+        return std::nullopt;
+    }
+    const Engine::Json& doc = *parsed;
+    if (!doc.is_array()) {
         error = "the strokes file is not a JSON list of strokes";
         return std::nullopt;
     }

@@ -63,4 +63,36 @@ TEST(SceneDumpTool, ExitsWithTheErrorsOfABadFile) {
     EXPECT_EQ(RunTool((content.Path() / "scenes/none.json").string()).status, 1);
 }
 
+// Assets a scene names are read with the same depth limit as the scene itself: a file nested
+// far deeper is refused with its place, where building the message once overflowed the stack.
+TEST(SceneDumpTool, RefusesAssetsNestedTooDeep) {
+    struct Case {
+        const char* component;
+        const char* field;
+        const char* path;  // the file written; the field names it (a mixer group adds "#Master")
+    };
+    const Case cases[] = {
+        {"PlayableDirector", "asset", "timelines/deep.json"},
+        {"AudioSource", "outputAudioMixerGroup", "mixers/deep.json"},
+        {"MeshRenderer", "mesh", "meshes/deep.json"},
+        {"MeshRenderer", "material", "materials/deep.json"},
+        {"Camera", "targetTexture", "textures/deep.rendertexture"},
+        {"ProgressionManager", "storyScript", "story/deep.json"},
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const Case& c : cases) {
+        TempContent content;
+        content.Write(c.path, deep);
+        std::string value = std::string(c.path) + (std::string(c.field) == "outputAudioMixerGroup" ? "#Master" : "");
+        auto scene = content.Write("scenes/deep.json", std::string(R"({"objects": [{"name": "A", "components": [{"type": ")") +
+                                                           c.component + R"(", "fields": {")" + c.field + R"(": ")" + value +
+                                                           R"("}}]}]})");
+        ToolRun run = RunTool(scene.string() + " --content " + content.Path().string());
+        EXPECT_EQ(run.status, 1) << c.path << "\n" << run.out;
+        EXPECT_THAT(run.out, HasSubstr(std::string(c.path) + "' is not valid JSON: line 1, column 257: values are nested more "
+                                                             "than 256 levels deep"))
+            << c.path;
+    }
+}
+
 }  // namespace

@@ -277,6 +277,12 @@ TEST_F(SceneManagerTest, ManifestFaultsAreReported) {
     EXPECT_TRUE(log.Contains(LogLevel::error, "names the scene 'A' twice ('scenes/A.json' in entry 0 and 'other/A.json' in entry 1)"))
         << log.Dump();
 
+    content.Write("build.json", "{\"scenes\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    scenes.ReloadManifest();
+    EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::error, "is not valid JSON: line 1, column 267: values are nested more than 256"))
+        << log.Dump().substr(0, 2000);
+
     std::filesystem::remove(content.Path() / "build.json");
     scenes.ReloadManifest();
     auto op = scenes.LoadScene("Hub");

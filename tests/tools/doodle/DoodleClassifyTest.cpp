@@ -25,19 +25,20 @@ int InkPixels(const DrawAI::InkImage& image) {
 
 TEST(Strokes, BadFilesAreRefusedWithAReason) {
     // clang-format off
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"{}", "not a JSON list of strokes"},
         {"[[1, 2]]", "not an [x, y] pair"},
         {"[[[1, 2, 3]]]", "not an [x, y] pair"},
         {"[[[\"a\", 2]]]", "not an [x, y] pair"},
         {"[3]", "not a list of [x, y] points"},
-        {"[[[1, 2]", "not a JSON list"},
+        {"[[[1, 2]", "not valid JSON: line 1, column 9"},
+        {std::string(100000, '[') + std::string(100000, ']'), "nested more than 256 levels deep"},
     };
     // clang-format on
-    for (auto [text, reason] : cases) {
+    for (const auto& [text, reason] : cases) {
         std::string error;
-        EXPECT_FALSE(ParseStrokes(text, error)) << text;
-        EXPECT_NE(error.find(reason), std::string::npos) << text << ": " << error;
+        EXPECT_FALSE(ParseStrokes(text, error)) << text.substr(0, 40);
+        EXPECT_NE(error.find(reason), std::string::npos) << text.substr(0, 40) << ": " << error;
     }
     std::string error;
     auto empty = ParseStrokes("[[]]", error);
