@@ -111,19 +111,29 @@ void BM_TextDrawCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TextDrawCached)->Unit(benchmark::kMicrosecond);
 
+// A game frame (the gallery's HUB shot, when it can be read) or the synthetic photo.
+Picture GameFrame() {
+    Picture shot = LoadImageFile("docs/gallery/hub.png");
+    return shot ? std::move(shot) : Photo();
+}
+
+// Encoding: 0 small, 2 fast; 1 decodes. The label carries the file size.
 void BM_PngEncodeDecode(benchmark::State& state) {
-    const Picture photo = Photo();
-    const bool decode = state.range(0) != 0;
-    const std::vector<uint8_t> png = EncodePng(photo);
+    const Picture frame = state.range(1) ? GameFrame() : Photo();
+    const bool decode = state.range(0) == 1;
+    const PngCompression compression = state.range(0) == 2 ? PngCompression::fast : PngCompression::small;
+    const std::vector<uint8_t> png = EncodePng(frame, compression);
     for (auto _ : state) {
         if (decode)
             benchmark::DoNotOptimize(DecodePng(png).Width());
         else
-            benchmark::DoNotOptimize(EncodePng(photo).size());
+            benchmark::DoNotOptimize(EncodePng(frame, compression).size());
     }
-    state.SetLabel(decode ? "decode 720x1280" : "encode 720x1280");
+    state.SetLabel(std::string(decode ? "decode " : compression == PngCompression::fast ? "encode fast " : "encode small ") +
+                   (state.range(1) ? "game frame " : "photo ") + std::to_string(frame.Width()) + "x" +
+                   std::to_string(frame.Height()) + ", " + std::to_string(png.size() / 1024) + " KiB");
 }
-BENCHMARK(BM_PngEncodeDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeDecode)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Engine

@@ -284,7 +284,65 @@ Picture LoadImageFileOrPlaceholder(const std::string& path) {
     return picture ? std::move(picture) : Picture::Placeholder();
 }
 
-std::vector<uint8_t> EncodePng(const Picture& picture) {
+namespace {
+
+struct PngWriteTarget {
+    std::vector<uint8_t>* out;
+    char message[200];
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* target = static_cast<PngWriteTarget*>(png_get_io_ptr(png));
+    target->out->insert(target->out->end(), data, data + length);
+}
+
+void OnPngWriteError(png_structp png, png_const_charp message) {
+    auto* target = static_cast<PngWriteTarget*>(png_get_error_ptr(png));
+    std::snprintf(target->message, sizeof target->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Only plain data lives in this frame, so the longjmp of a libpng error skips no destructor.
+bool WritePng(std::vector<uint8_t>& out, const uint8_t* rows, int w, int h, int channels,
+              PngCompression compression, char (&message)[200]) {
+    PngWriteTarget target{&out, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngWriteError,
+                                              IgnorePngWarning);
+    if (!png) return std::snprintf(message, sizeof message, "out of memory"), false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::memcpy(message, target.message, sizeof message);
+        return false;
+    }
+    png_set_write_fn(png, &target, AppendPngBytes, nullptr);
+    const int colorType = channels == 4 ? PNG_COLOR_TYPE_RGBA
+                          : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                          : PNG_COLOR_TYPE_GRAY;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (compression == PngCompression::fast) {
+        // One cheap filter and zlib's quickest level; run-length matching suits flat art.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, 3 /* Z_RLE */);
+    } else {
+        png_set_compression_level(png, 6);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * w * channels));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const Picture& picture, PngCompression compression) {
     const PictureData* d = PictureAccess::Data(picture);
     if (!d) {
         Log::Error("EncodePng: the picture is empty");
@@ -292,21 +350,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
     }
     cairo_surface_flush(d->surface);
     const int w = d->Width(), h = d->Height();
-    PngImage png;
-    png.image.width = w;
-    png.image.height = h;
-    int channels = 4;
-    switch (d->format) {
-        case PictureFormat::rgba32:
-            png.image.format = PNG_FORMAT_RGBA, channels = 4;
-            break;
-        case PictureFormat::rgb24:
-            png.image.format = PNG_FORMAT_RGB, channels = 3;
-            break;
-        case PictureFormat::r8:
-            png.image.format = PNG_FORMAT_GRAY, channels = 1;
-            break;
-    }
+    int channels = d->format == PictureFormat::rgba32 ? 4 : d->format == PictureFormat::rgb24 ? 3 : 1;
     std::vector<uint8_t> straight(static_cast<size_t>(w) * h * channels);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = d->Pixels() + static_cast<size_t>(y) * d->Stride();
@@ -317,19 +361,18 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
             std::memcpy(out + x * channels, all, channels);
         }
     }
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png.image);
-    std::vector<uint8_t> encoded(size);
-    if (!png_image_write_to_memory(&png.image, encoded.data(), &size, 0, straight.data(),
-                                   w * channels, nullptr)) {
-        Log::Error(std::string("EncodePng failed: ") + png.image.message);
+    std::vector<uint8_t> encoded;
+    encoded.reserve(straight.size() / 4 + 1024);
+    char message[200] = {};
+    if (!WritePng(encoded, straight.data(), w, h, channels, compression, message)) {
+        Log::Error(std::string("EncodePng failed: ") + message);
         return {};
     }
-    encoded.resize(size);
     return encoded;
 }
 
-bool SavePngFile(const Picture& picture, const std::string& path) {
-    const std::vector<uint8_t> encoded = EncodePng(picture);
+bool SavePngFile(const Picture& picture, const std::string& path, PngCompression compression) {
+    const std::vector<uint8_t> encoded = EncodePng(picture, compression);
     if (encoded.empty()) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file.write(reinterpret_cast<const char*>(encoded.data()),

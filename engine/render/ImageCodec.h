@@ -31,10 +31,17 @@ Picture DecodeImageOrPlaceholder(std::span<const uint8_t> bytes,
 Picture LoadImageFile(const std::string& path);
 Picture LoadImageFileOrPlaceholder(const std::string& path);
 
+// How hard a PNG encoder works: `small` files for content that is kept, `fast` for pictures
+// written while something waits (screenshots, gallery frames): about 2.5 times quicker for
+// files up to half again as large.
+enum class PngCompression { small, fast };
+
 // 8-bit PNG bytes: rgba32 as straight RGBA, rgb24 as RGB, r8 as grey. Empty on failure.
-std::vector<uint8_t> EncodePng(const Picture& picture);
+std::vector<uint8_t> EncodePng(const Picture& picture,
+                               PngCompression compression = PngCompression::small);
 // Writes EncodePng's bytes; false (with a log line) when the picture is empty or the write fails.
-bool SavePngFile(const Picture& picture, const std::string& path);
+bool SavePngFile(const Picture& picture, const std::string& path,
+                 PngCompression compression = PngCompression::small);
 
 // The whole content of a file, or false with a log line naming the path.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);

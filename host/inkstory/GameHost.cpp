@@ -16,7 +16,7 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
     world_ = &world;
     screenshot_ = options.screenshot;
     window_ = WantsWindow(options);
-    ConfigureRendering(world, window_, !screenshot_.empty());
+    ConfigureRendering(world, window_, !screenshot_.empty() || options.stats);
     if (window_ && !desktop_.Open(world)) {
         Engine::Log::Error(
             "The game needs a window on this display; run with --headless to play without one");

@@ -6,7 +6,7 @@ namespace Host {
 
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
-           "                [--scene NAME] [--scene-file PATH] [--screenshot FILE]\n"
+           "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -16,7 +16,8 @@ std::string Usage() {
            "  --content DIR     the content folder\n"
            "  --scene NAME      start in this scene instead of the first of the build\n"
            "  --scene-file PATH start in this scene file (any path, not only build scenes)\n"
-           "  --screenshot FILE write the last frame to a PNG\n";
+           "  --screenshot FILE write the last frame to a PNG\n"
+           "  --stats           draw every frame and print frame times at exit (logic, drawing, worst frames)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -36,6 +37,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autoplay = true;
         } else if (a == "--realtime") {
             o.realtime = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames" || a == "--mistakes") {

@@ -17,6 +17,7 @@ struct Options {
     std::string scene;               // empty: the first scene of the build
     std::string screenshot;          // a PNG written at the last frame
     std::string sceneFile;           // a scene file on disk to start in (instead of a build scene)
+    bool stats = false;              // print frame-time statistics at exit (drawing turned on)
     bool help = false;
 };
 

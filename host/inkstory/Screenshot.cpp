@@ -22,7 +22,7 @@ bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file) {
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!Engine::SavePngFile(render->screen(), file.string())) return false;
+    if (!Engine::SavePngFile(render->screen(), file.string(), Engine::PngCompression::fast)) return false;
     Engine::Log::Info("Screenshot of frame " + std::to_string(render->lastFrame().frame) +
                       " written to '" + file.string() + "'");
     return true;

@@ -16,6 +16,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
+#include "host/inkstory/FrameStats.h"
 #include "host/inkstory/GameHost.h"
 #include "host/inkstory/Options.h"
 
@@ -52,9 +53,13 @@ int Run(const Host::Options& options) {
     long limit = options.frames.value_or(host.windowed() ? LONG_MAX : DEFAULT_HEADLESS_FRAMES);
     Engine::Ref<Utility::Autoplay> autoplay;
     long frame = 0;
+    Host::FrameStats stats;
     auto start = std::chrono::steady_clock::now();
     while (frame < limit && !world.QuitRequested()) {
-        if (!host.Step()) break;
+        if (options.stats) stats.Begin(world);
+        const bool stepped = host.Step();
+        if (options.stats && stepped) stats.End(world);
+        if (!stepped) break;
         ++frame;
         if (options.realtime) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * worldOptions.frameTime));
@@ -72,6 +77,7 @@ int Run(const Host::Options& options) {
     }
     Engine::Log::Info("Ran " + std::to_string(frame) + " frames (" +
                       std::to_string(static_cast<double>(frame) * worldOptions.frameTime) + " s of game time)");
+    if (options.stats) std::fputs(stats.Report().c_str(), stdout);
     if (!host.Finish()) return 1;
     if (autoplay && autoplay->Stalled()) return 3;
     if (!options.frames && !world.QuitRequested() && !host.windowed()) {

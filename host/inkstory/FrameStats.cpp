@@ -1,0 +1,93 @@
+#include "host/inkstory/FrameStats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+
+namespace Host {
+
+namespace {
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::string> SceneNames(Engine::World& world) {
+    std::vector<std::string> names;
+    for (const Engine::Scene* scene : world.LoadedScenes()) names.push_back(scene->name());
+    return names;
+}
+
+// The nearest-rank percentile of sorted values.
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * sorted.size()));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+std::string Line(const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const auto over = std::count_if(ms.begin(), ms.end(), [](double v) { return v > FRAME_BUDGET_MS; });
+    char text[160];
+    std::snprintf(text, sizeof text, "  %-9s p50 %7.3f ms  p99 %7.3f ms  max %8.3f ms  over %.1f ms: %ld\n",
+                  what, Percentile(ms, 50), Percentile(ms, 99), ms.empty() ? 0.0 : ms.back(),
+                  FRAME_BUDGET_MS, static_cast<long>(over));
+    return text;
+}
+
+}  // namespace
+
+void FrameStats::Begin(Engine::World& world) {
+    scenesBefore_ = SceneNames(world);
+    startNs_ = NowNs();
+}
+
+void FrameStats::End(Engine::World& world) {
+    const double totalMs = static_cast<double>(NowNs() - startNs_) / 1e6;
+    FrameTime frame;
+    frame.frame = world.time().frameCount;
+    if (const auto* render = world.FindSubsystem<Engine::RenderSystem>();
+        render && render->lastFrame().frame == frame.frame)
+        frame.renderMs = render->lastFrame().milliseconds;
+    frame.logicMs = std::max(0.0, totalMs - frame.renderMs);
+    for (const std::string& name : SceneNames(world)) {
+        if (std::find(scenesBefore_.begin(), scenesBefore_.end(), name) != scenesBefore_.end())
+            continue;
+        frame.loading += (frame.loading.empty() ? "" : ", ") + name;
+    }
+    frames_.push_back(std::move(frame));
+}
+
+std::string FrameStats::Report() const {
+    std::vector<double> logic, render, total;
+    for (const FrameTime& f : frames_) {
+        logic.push_back(f.logicMs);
+        render.push_back(f.renderMs);
+        total.push_back(f.totalMs());
+    }
+    std::string out = "Frame times over " + std::to_string(frames_.size()) + " frames:\n";
+    out += Line("logic", logic) + Line("rendering", render) + Line("frame", total);
+    std::vector<const FrameTime*> worst;
+    for (const FrameTime& f : frames_) worst.push_back(&f);
+    const size_t n = std::min<size_t>(3, worst.size());
+    std::partial_sort(worst.begin(), worst.begin() + n, worst.end(),
+                      [](const FrameTime* a, const FrameTime* b) { return a->totalMs() > b->totalMs(); });
+    if (n > 0) out += "  worst frames:\n";
+    for (size_t i = 0; i < n; ++i) {
+        const FrameTime& f = *worst[i];
+        char text[160];
+        std::snprintf(text, sizeof text, "    frame %llu: %.3f ms (logic %.3f, rendering %.3f)",
+                      static_cast<unsigned long long>(f.frame), f.totalMs(), f.logicMs, f.renderMs);
+        out += text;
+        out += f.loading.empty() ? ", no scene loading\n" : ", loading " + f.loading + "\n";
+    }
+    return out;
+}
+
+}  // namespace Host

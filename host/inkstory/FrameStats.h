@@ -1,0 +1,44 @@
+#pragma once
+// Frame times of a run (--stats): each frame's game logic and drawing, measured on the wall
+// clock, and at exit their distribution and the worst frames with the scenes that loaded in
+// them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class World;
+}
+
+namespace Host {
+
+// A frame over this is one a player can see drop (60 frames a second).
+inline constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
+
+struct FrameTime {
+    uint64_t frame = 0;
+    double logicMs = 0;
+    double renderMs = 0;
+    std::string loading;  // the scenes whose load completed in this frame, if any
+    double totalMs() const { return logicMs + renderMs; }
+};
+
+class FrameStats {
+public:
+    // Around one World::Step.
+    void Begin(Engine::World& world);
+    void End(Engine::World& world);
+
+    void Add(FrameTime frame) { frames_.push_back(std::move(frame)); }
+    const std::vector<FrameTime>& frames() const { return frames_; }
+    // The distribution (p50, p99, max, frames over the budget) of logic, rendering and both,
+    // and the three worst frames.
+    std::string Report() const;
+
+private:
+    std::vector<FrameTime> frames_;
+    std::vector<std::string> scenesBefore_;
+    int64_t startNs_ = 0;
+};
+
+}  // namespace Host

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "host/inkstory/FrameStats.h"
+
+namespace Host {
+namespace {
+
+TEST(FrameStatsTest, ReportsTheDistributionOfLogicAndDrawingAndTheWorstFrames) {
+    FrameStats stats;
+    // 100 frames: logic 0.01..1.00 ms, drawing 2 ms, but three heavy frames.
+    for (int i = 1; i <= 100; ++i) stats.Add({static_cast<uint64_t>(i), i / 100.0, 2.0, ""});
+    stats.Add({101, 40.0, 1.0, "Hub_0_0"});
+    stats.Add({102, 1.0, 30.0, "Hub_0_0, Minigame"});
+    stats.Add({103, 0.5, 17.0, ""});
+    const std::string report = stats.Report();
+    EXPECT_NE(report.find("over 103 frames"), std::string::npos) << report;
+    // Nearest rank: the 52nd of 103 sorted logic times is 0.51 ms (0.5 is there twice).
+    EXPECT_NE(report.find("logic     p50   0.510 ms  p99   1.000 ms  max   40.000 ms  over 16.7 ms: 1"),
+              std::string::npos) << report;
+    EXPECT_NE(report.find("rendering p50   2.000 ms  p99  17.000 ms  max   30.000 ms  over 16.7 ms: 2"),
+              std::string::npos) << report;
+    EXPECT_NE(report.find("over 16.7 ms: 3\n"), std::string::npos) << report;
+    const size_t first = report.find("frame 101: 41.000 ms (logic 40.000, rendering 1.000), loading Hub_0_0");
+    const size_t second = report.find("frame 102: 31.000 ms (logic 1.000, rendering 30.000), loading Hub_0_0, Minigame");
+    const size_t third = report.find("frame 103: 17.500 ms (logic 0.500, rendering 17.000), no scene loading");
+    ASSERT_NE(first, std::string::npos) << report;
+    ASSERT_NE(second, std::string::npos) << report;
+    ASSERT_NE(third, std::string::npos) << report;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+}
+
+TEST(FrameStatsTest, NamesTheScenesThatLoadedInAFrame) {
+    Engine::World world;
+    FrameStats stats;
+    stats.Begin(world);
+    world.CreateScene("Arrived");
+    world.Step();
+    stats.End(world);
+    stats.Begin(world);
+    world.Step();
+    stats.End(world);
+    ASSERT_EQ(stats.frames().size(), 2u);
+    EXPECT_EQ(stats.frames()[0].loading, "Arrived");
+    EXPECT_EQ(stats.frames()[1].loading, "");
+    EXPECT_EQ(stats.frames()[1].frame, 2u);
+    EXPECT_TRUE(stats.Report().find("frame 0") == std::string::npos);
+}
+
+}  // namespace
+}  // namespace Host
