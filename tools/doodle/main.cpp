@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,17 @@ int main(int argc, char** argv) {
                                    : Engine::ReadFileBytes(modelPath);
     if (!model) return Fail(model.Error());
 
-    TensorFlowLite::Interpreter interpreter(std::move(model).Value());
-    const std::array<int32_t, 4> shape = {1, DrawAI::PREDICT_SIZE, DrawAI::PREDICT_SIZE, 1};
-    interpreter.ResizeInputTensor(0, shape);
-    interpreter.AllocateTensors();
+    // The runtime refuses a bad model by throwing, here or when it sizes the tensors.
+    std::optional<TensorFlowLite::Interpreter> interpreter;
+    try {
+        interpreter.emplace(std::move(model).Value());
+        const std::array<int32_t, 4> shape = {1, DrawAI::PREDICT_SIZE, DrawAI::PREDICT_SIZE, 1};
+        interpreter->ResizeInputTensor(0, shape);
+        interpreter->AllocateTensors();
+    } catch (const TensorFlowLite::TensorFlowLiteException& e) {
+        return Fail("the model " + (modelPath.empty() ? std::string("models/model_middle") : modelPath) +
+                    " cannot be used: " + e.what());
+    }
     DrawAI::PredefinedCatalog catalog;
 
     Clock::time_point start = Clock::now();
@@ -100,9 +108,9 @@ int main(int argc, char** argv) {
 
     std::vector<float> scores(static_cast<size_t>(catalog.CatalogsCount()));
     try {
-        interpreter.SetInputTensorData(0, input);
-        interpreter.Invoke();
-        interpreter.GetOutputTensorData(0, scores);
+        interpreter->SetInputTensorData(0, input);
+        interpreter->Invoke();
+        interpreter->GetOutputTensorData(0, scores);
     } catch (const TensorFlowLite::TensorFlowLiteException& e) {
         return Fail(std::string(e.what()) + " (the model does not take a 64x64 drawing or give " +
                     std::to_string(scores.size()) + " scores)");

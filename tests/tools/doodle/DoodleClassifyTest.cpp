@@ -1,7 +1,9 @@
 // The drawing inputs of doodle_classify and the command itself, on a model the test writes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +152,30 @@ TEST(Command, PrintsTheBestLabelFirstThenThreeScoresAndTheTime) {
         status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("not an [x, y] pair"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+TEST(Command, AModelTheRuntimeRefusesGetsOneErrorLineAndExitOne) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("doodle_classify_refused_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "tap.json") << "[[[120, 80]]]";
+    auto model = RankingModel();
+    // Cases: not a model at all, an empty file, and a real model cut short.
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"text", "not a model"},
+        {"empty", ""},
+        {"truncated", std::string(reinterpret_cast<const char*>(model.data()), model.size() / 2)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        fs::path file = dir / (std::string(name) + ".tflite");
+        std::ofstream(file, std::ios::binary) << bytes;
+        int status = 0;
+        std::string out = RunCommand("--model " + file.string() + " " + (dir / "tap.json").string(), status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_TRUE(out.starts_with("doodle_classify: the model " + file.string() + " cannot be used: ")) << out;
+    }
     fs::remove_all(dir);
 }
 
