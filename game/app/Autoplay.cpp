@@ -71,9 +71,7 @@ bool Autoplay::AtComingSoon() const {
 
 bool Autoplay::ScreenCovered() const {
     for (auto* t : world().FindObjectsOfType<SceneLoading::SceneTransitionsManager>()) {
-        if (t->queuedFadeInAction || !t->waitingForSceneName.empty()) return true;
-        auto* out = t->minigameFadeOutPlayable.Get();
-        if (out && out->IsPlaying()) return true;
+        if (t->IsFading()) return true;
     }
     return false;
 }
@@ -82,8 +80,8 @@ UI::ActionButton* Autoplay::WaitingNextButton() {
     // The win screen waits for its Next while it has a callback to hand back; the bot lets
     // it be seen for a moment first, as a player enjoys it.
     for (auto* win : world().FindObjectsOfType<UI::WinScreenManager>()) {
-        UI::ActionButton* next = win->nextButton.Get();
-        if (!win->PendingOnCompleted || !next || !next->gameObject().activeInHierarchy()) continue;
+        UI::ActionButton* next = win->WaitingNextButton();
+        if (!next) continue;
         uint64_t now = world().time().frameCount;
         if (winScreenSince_ == 0) winScreenSince_ = now;
         return now >= winScreenSince_ + static_cast<uint64_t>(framesToEnjoyTheWin) ? next : nullptr;

@@ -48,6 +48,11 @@ void SceneTransitionsManager::RunQueued() {
     if (action) action();
 }
 
+bool SceneTransitionsManager::IsFading() const {
+    auto* out = minigameFadeOutPlayable.Get();
+    return queuedFadeInAction || !waitingForSceneName.empty() || (out && out->IsPlaying());
+}
+
 }  // namespace SceneLoading
 
 INKSTORY_COMPONENT(SceneLoading::SceneTransitionsManager, "SceneTransitionsManager") {

@@ -25,6 +25,9 @@ public:
     void DoMinigameFadeOut(Engine::Scene& scene, Engine::LoadSceneMode mode);
     void OnFadeInCompleted(Engine::PlayableDirector& director);
     void OnFadeOutCompleted(Engine::PlayableDirector& director);
+    // True while a fade covers or uncovers the screen around a minigame: nothing can be seen
+    // to touch (the bot and the play tests wait for it).
+    bool IsFading() const;
 
 protected:
     void Start() override;

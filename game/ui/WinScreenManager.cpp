@@ -41,6 +41,11 @@ void WinScreenManager::ShowWinScreenForLevel(Data::LevelId levelId, std::functio
     }
 }
 
+ActionButton* WinScreenManager::WaitingNextButton() const {
+    ActionButton* next = nextButton.Get();
+    return PendingOnCompleted && next && next->gameObject().activeInHierarchy() ? next : nullptr;
+}
+
 void WinScreenManager::OnNextPressed(ActionButton*) {
     // Taken out before it runs: the callback may move the story on to a level that shows this
     // screen again, and that newer callback must stay pending.

@@ -35,6 +35,8 @@ public:
 
     void ShowWinScreenForLevel(Data::LevelId levelId, std::function<void()> OnCompleted) override;
     void OnNextPressed(ActionButton* button);
+    // The Next button while the shown win screen waits on it, else null.
+    ActionButton* WaitingNextButton() const;
     void Hide();
     // Not wired yet: the cross-promotion service that fills the tile does not exist.
     void UpdateCrossPromote();

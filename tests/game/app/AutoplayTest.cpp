@@ -9,6 +9,8 @@
 #include "game/app/Autoplay.h"
 #include "game/minigame/BotSolver.h"
 #include "game/minigame/SequencedPuzzleManager.h"
+#include "game/story/ProgressionManager.h"
+#include "tests/support/ScenePlay.h"
 
 using namespace InGame;
 using InGame::SequencePuzzle::SequencedPuzzleManager;
@@ -138,6 +140,34 @@ TEST_F(AutoplayTest, AMinigameNoSolverKnowsIsReportedOnceAndTheBotGivesUp) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "no bot solver knows the answer 'Goal'")) << log.Dump();
     EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "INKSTORY_BOT_SOLVER")) << log.Dump();
     EXPECT_TRUE(bot->Stalled());
+}
+
+// The bot over the real content, in process: the story played through with mistakes, the
+// same way twice.
+TEST(AutoplayContentTest, PlaysTheStoryThroughWithMistakesAndRepeatsToTheFrame) {
+    uint64_t frames[2] = {};
+    std::string moves[2];
+    for (int run = 0; run < 2; ++run) {
+        TestPlay::ScenePlay play;
+        ASSERT_TRUE(play.Boot());
+        auto* botObject = Engine::GameObject::Create("Autoplay");
+        play.world().DontDestroyOnLoad(*botObject);
+        auto* bot = botObject->AddComponent<Utility::Autoplay>();
+        bot->mistakesPerMinigame = 3;
+        ASSERT_TRUE(play.Until([&] { return play.world().QuitRequested(); }, "the bot finishing", 600));
+        EXPECT_FALSE(bot->Stalled());
+        auto progression = play.world().FindObjectsOfType<Data::ProgressionManager>();
+        ASSERT_EQ(progression.size(), 1u);
+        EXPECT_EQ(progression[0]->CurrentLevelIndex(), Data::LevelId::Completed());
+        EXPECT_TRUE(play.log().Contains("Playing 'Mini_PickStar' again")) << "three wrong picks lose the star";
+        EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
+        frames[run] = play.world().time().frameCount;
+        for (const auto& r : play.log().Records()) {
+            if (r.text.rfind("Autoplay:", 0) == 0) moves[run] += r.text + "\n";
+        }
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(moves[0], moves[1]);
 }
 
 TEST(BotSolversTest, OneSolverPerExactTypeAndASecondIsAProblem) {

@@ -1,0 +1,86 @@
+// The content's tap minigames played in process as a player plays them: taps on objects by
+// name, frames on the virtual clock, and what the player would see checked after each.
+#include <gtest/gtest.h>
+
+#include "game/minigame/SequencedPuzzleManager.h"
+#include "game/story/ProgressionManager.h"
+#include "tests/support/ScenePlay.h"
+
+using InGame::SequencePuzzle::SequencedPuzzleManager;
+
+namespace {
+
+class TapPlayTest : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+
+    void SetUp() override { ASSERT_TRUE(play.Boot()); }
+
+    Data::LevelId Current() {
+        auto progression = play.world().FindObjectsOfType<Data::ProgressionManager>();
+        return progression.empty() ? Data::LevelId{} : progression.front()->CurrentLevelIndex();
+    }
+    SequencedPuzzleManager* Puzzle() { return play.Get<SequencedPuzzleManager>("Puzzle"); }
+    ::testing::AssertionResult ReachLevel(Data::LevelId level) {
+        return play.Until([&] { return Current() == level; }, "the level " + level.ToString() + " becoming current");
+    }
+    // The first level, won with its three taps.
+    void WakeTheLamp() {
+        ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(play.Tap("Lamp"));
+        ASSERT_TRUE(ReachLevel({0, 0, 1}));
+    }
+};
+
+TEST_F(TapPlayTest, TheLampLightsOnTheThirdTapAndTheStoryMovesOn) {
+    ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));
+    EXPECT_EQ(play.Find("LampLit"), nullptr);
+    ASSERT_TRUE(play.Tap("Lamp"));
+    ASSERT_TRUE(play.Tap("Lamp"));
+    EXPECT_EQ(play.Find("LampLit"), nullptr) << "two taps are not enough";
+    EXPECT_FLOAT_EQ(Puzzle()->Progress(), 2.0f / 3.0f) << "the answer shows its progress";
+    ASSERT_TRUE(play.Tap("Lamp"));
+    play.Frames(2);
+    EXPECT_NE(play.Find("LampLit"), nullptr) << "the win sequence lights the lamp first";
+    ASSERT_TRUE(ReachLevel({0, 0, 1}));
+    ASSERT_TRUE(play.Until([&] { return !play.IsLoaded("Mini_TapLamp"); }, "the minigame unloading"));
+}
+
+TEST_F(TapPlayTest, WrongPicksLoseThePickAndTheReloadedMinigameIsWonWithTheStar) {
+    WakeTheLamp();
+    ASSERT_TRUE(play.ToMinigame("Mini_PickStar"));
+    ASSERT_TRUE(play.Tap("Moon"));
+    ASSERT_TRUE(play.Tap("Cloud"));
+    EXPECT_EQ(Puzzle()->wrongCount, 2);
+    EXPECT_FALSE(Puzzle()->IsFinished()) << "two wrong picks are accepted";
+    ASSERT_TRUE(play.Tap("Moon"));
+    play.Frames(1);
+    EXPECT_TRUE(Puzzle()->IsFinished()) << "the third wrong pick loses";
+    ASSERT_TRUE(play.Until([&] { return play.log().Contains("Playing 'Mini_PickStar' again"); }, "the reload"));
+    ASSERT_TRUE(play.ToMinigame("Mini_PickStar"));
+    EXPECT_EQ(Puzzle()->wrongCount, 0) << "the reloaded minigame starts afresh";
+    EXPECT_EQ(Current(), (Data::LevelId{0, 0, 1})) << "losing does not move the story";
+    ASSERT_TRUE(play.Tap("Star"));
+    ASSERT_TRUE(ReachLevel({0, 1, 0}));
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_1"); }, "the orchard loading"));
+}
+
+TEST_F(TapPlayTest, ApplesOutOfOrderAreWrongAndInOrderWinThroughTheWinScreen) {
+    WakeTheLamp();
+    ASSERT_TRUE(play.ToMinigame("Mini_PickStar"));
+    ASSERT_TRUE(play.Tap("Star"));
+    ASSERT_TRUE(play.ToMinigame("Mini_AppleRow"));
+    ASSERT_TRUE(play.Tap("Apple 2"));
+    EXPECT_EQ(Puzzle()->wrongCount, 1);
+    EXPECT_EQ(Puzzle()->currentAnswerIndex, 0);
+    for (const char* apple : {"Apple 1", "Apple 2", "Apple 3"}) ASSERT_TRUE(play.Tap(apple));
+    ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen showing"));
+    EXPECT_EQ(Current(), Data::LevelId::Completed());
+    play.Seconds(1);
+    ASSERT_TRUE(play.PressNext());
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_ComingSoon"); }, "the coming-soon HUB loading"));
+    EXPECT_EQ(play.log().Count(Engine::LogLevel::warning) + play.log().Count(Engine::LogLevel::error), 0u)
+        << play.log().Dump();
+}
+
+}  // namespace

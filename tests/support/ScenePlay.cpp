@@ -1,0 +1,145 @@
+#include "tests/support/ScenePlay.h"
+
+#include <stdlib.h>
+
+#include "engine/di/Injector.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/scene/SceneManager.h"
+#include "game/hub/HUBTimelineUIManager.h"
+#include "game/minigame/SequencedPuzzleManager.h"
+#include "game/scenes/SceneTransitionsManager.h"
+#include "game/ui/ButtonBase.h"
+#include "game/ui/WinScreenManager.h"
+
+namespace TestPlay {
+
+namespace fs = std::filesystem;
+
+ScenePlay::ScenePlay(fs::path content) {
+    std::string pattern = (fs::temp_directory_path() / "inkstory-play-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary data folder could be made";
+    data_ = pattern;
+    console_ = Engine::Log::SetConsoleEnabled(false);
+    Engine::Paths::SetPersistentDataFolder(data_);
+    Engine::PreferenceStore::CloseShared();  // so the shared store opens in this data folder
+    Engine::Paths::SetAssetsFolder(fs::absolute(content));
+    Engine::WorldOptions options;
+    options.virtualClock = true;
+    world_ = std::make_unique<Engine::World>(options);
+    world_->Subsystem<Engine::Injector>();
+    world_->Subsystem<Engine::Input>().UseScript();
+    world_->Subsystem<Engine::EventSystem>();
+    Engine::SceneManager::Of(*world_).SetContentFolder(fs::absolute(content));
+}
+
+ScenePlay::~ScenePlay() {
+    world_.reset();
+    Engine::PreferenceStore::CloseShared();
+    Engine::Log::SetConsoleEnabled(console_);
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+}
+
+::testing::AssertionResult ScenePlay::Boot() {
+    auto op = Engine::SceneManager::Of(*world_).LoadScene(0);
+    world_->Step();
+    if (!op->isDone() || !op->succeeded()) {
+        return ::testing::AssertionFailure() << "the first scene did not load:\n" << log_.Dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void ScenePlay::Frames(int count) { world_->Step(count); }
+
+void ScenePlay::Seconds(double seconds) { world_->StepSeconds(seconds); }
+
+::testing::AssertionResult ScenePlay::Until(const std::function<bool()>& done, const std::string& what, double seconds) {
+    double until = world_->time().time + seconds;
+    while (!done()) {
+        if (world_->time().time > until) {
+            return ::testing::AssertionFailure() << what << " did not happen within " << seconds << " s; the log:\n"
+                                                 << log_.Dump();
+        }
+        world_->Step();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool ScenePlay::IsLoaded(std::string_view scene) const {
+    for (Engine::Scene* s : world_->LoadedScenes()) {
+        if (s->name() == scene) return true;
+    }
+    return false;
+}
+
+Engine::GameObject* ScenePlay::Find(std::string_view name) const {
+    std::string_view first = name.substr(0, name.find('/'));
+    std::vector<Engine::GameObject*> roots;
+    for (Engine::Scene* s : world_->LoadedScenes()) {
+        for (Engine::GameObject* root : s->GetRootGameObjects()) roots.push_back(root);
+    }
+    for (Engine::GameObject* root : roots) {
+        if (first.size() < name.size()) {
+            if (root->name != first) continue;
+            Engine::Transform* t = root->transform().Find(std::string(name.substr(first.size() + 1)));
+            if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            continue;
+        }
+        for (Engine::Transform* t : root->GetComponentsInChildren<Engine::Transform>()) {
+            if (t->gameObject().name == name) return &t->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+::testing::AssertionResult ScenePlay::Tap(std::string_view name) {
+    Engine::GameObject* target = Find(name);
+    if (!target) return ::testing::AssertionFailure() << "there is no active object '" << name << "' to tap";
+    auto& input = world_->Subsystem<Engine::Input>();
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(input.backend());
+    if (!script) return ::testing::AssertionFailure() << "the input is not scripted";
+    Engine::Vec3 screen = input.WorldToScreenPoint(target->transform().position());
+    uint64_t up = script->Tap(world_->time().frameCount + 1, 0, {screen.x, screen.y}, 2);
+    world_->Step(static_cast<int>(up - world_->time().frameCount) + 1);
+    return ::testing::AssertionSuccess();
+}
+
+bool ScenePlay::PressNext() {
+    for (auto* win : world_->FindObjectsOfType<UI::WinScreenManager>()) {
+        if (UI::ActionButton* next = win->WaitingNextButton()) {
+            next->Submit();
+            return true;
+        }
+    }
+    UI::HUBTimelineUIManager* ui = UI::HUBTimelineUIManager::Instance();
+    UI::ActionButton* waiting = ui ? ui->WaitingButton() : nullptr;
+    if (!waiting) return false;
+    waiting->Submit();
+    return true;
+}
+
+::testing::AssertionResult ScenePlay::ToMinigame(std::string_view scene, double seconds) {
+    auto started = [&] {
+        for (auto* puzzle : world_->FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
+            Engine::Scene* s = puzzle->gameObject().scene();
+            if (s && s->name() == scene && puzzle->HasStarted() && !puzzle->IsFinished()) return true;
+        }
+        PressNext();
+        return false;
+    };
+    auto result = Until(started, "the minigame '" + std::string(scene) + "' starting", seconds);
+    if (!result) return result;
+    auto uncovered = [&] {
+        for (auto* t : world_->FindObjectsOfType<SceneLoading::SceneTransitionsManager>()) {
+            if (t->IsFading()) return false;
+        }
+        return true;
+    };
+    return Until(uncovered, "the fade over '" + std::string(scene) + "' ending", seconds);
+}
+
+}  // namespace TestPlay

@@ -1,0 +1,69 @@
+#pragma once
+// The game in process on the virtual clock, for tests that read like play:
+//
+//   TestPlay::ScenePlay play;                  // the repository's content, a fresh data folder
+//   ASSERT_TRUE(play.Boot());                  // the Boot scene, which loads the current HUB
+//   ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));  // Next through the cut scenes
+//   play.Tap("Lamp");                          // a finger on the object, through real input
+//   EXPECT_TRUE(play.Find("LampLit"));
+//
+// One ScenePlay at a time: the data and content folders are set for the process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace TestPlay {
+
+class ScenePlay {
+public:
+    // `content` relative to the repository root, where tests run.
+    explicit ScenePlay(std::filesystem::path content = "content");
+    ~ScenePlay();
+    ScenePlay(const ScenePlay&) = delete;
+    ScenePlay& operator=(const ScenePlay&) = delete;
+
+    Engine::World& world() { return *world_; }
+    Engine::LogCapture& log() { return log_; }
+    const std::filesystem::path& dataFolder() const { return data_; }
+
+    // Loads the manifest's first scene and runs the frame that completes the load.
+    ::testing::AssertionResult Boot();
+    void Frames(int count);
+    void Seconds(double seconds);
+    // Runs frames until `done` holds; a failure naming `what` after `seconds` of game time.
+    ::testing::AssertionResult Until(const std::function<bool()>& done, const std::string& what, double seconds = 60);
+
+    bool IsLoaded(std::string_view scene) const;
+    // The active object with that name, or path from a root ("Minigame/Lamp"), in the loaded
+    // scenes (the persistent one included); null when there is none.
+    Engine::GameObject* Find(std::string_view name) const;
+    template <class T>
+    T* Get(std::string_view name) const {
+        Engine::GameObject* g = Find(name);
+        return g ? g->GetComponent<T>() : nullptr;
+    }
+
+    // A finger taps the object where it is on screen and the frames of the tap run.
+    ::testing::AssertionResult Tap(std::string_view name);
+    // Presses the Next a cut scene or the win screen waits on; false when none waits.
+    bool PressNext();
+    // Presses Next through cut scenes until the minigame scene has started (a puzzle of it not
+    // yet won or lost) and its fade is over.
+    ::testing::AssertionResult ToMinigame(std::string_view scene, double seconds = 60);
+
+private:
+    std::filesystem::path data_;
+    Engine::LogCapture log_;
+    std::unique_ptr<Engine::World> world_;
+    bool console_ = true;
+};
+
+}  // namespace TestPlay
