@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "engine/tween/Tween.h"
+#include "game/util/GameRandom.h"
 
 namespace Audio {
 
@@ -33,8 +34,7 @@ void AudioManager::PlayRandom(const Engine::Ref<Engine::AudioSource>& source, co
         Engine::Log::Error("AudioManager on '" + gameObject().name + "' has no clips for " + what + ".");
         return;
     }
-    std::uniform_int_distribution<size_t> pick(0, clips.size() - 1);
-    PlayOn(source, clips[pick(random_)], what);
+    PlayOn(source, clips[Utility::GameRandom::Index(clips.size())], what);
 }
 
 void AudioManager::PlayMusic() { PlayRandom(musicAudioSource, musicClips, "music"); }

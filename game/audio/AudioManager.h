@@ -2,7 +2,6 @@
 // The game's player for music, stings and button clicks: four fixed players and clip lists
 // set in the scene; each play picks a clip of its list at random.
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -37,9 +36,6 @@ public:
     void PlaySecondaryMusic(const Clip& clip);
     void OnSecondaryMusicFinished();
 
-    // The random source; tests seed it to make picks repeatable.
-    std::mt19937& Random() { return random_; }
-
 protected:
     void Start() override { PlayMusic(); }
     void Update() override;
@@ -51,7 +47,6 @@ private:
 
     bool musicOn_ = true;
     bool sfxOn_ = true;
-    std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace Audio

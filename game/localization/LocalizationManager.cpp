@@ -4,6 +4,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Registry.h"
+#include "game/util/GameRandom.h"
 
 namespace Localization {
 
@@ -140,8 +141,7 @@ std::string LocalizationManager::GetRandomPositiveReinforcementText() {
                            "; it needs at least 1 ENDING_PHRASE_ text.");
         return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX);
     }
-    std::uniform_int_distribution<int> pick(1, positiveTextCount);
-    return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX + std::to_string(pick(random)));
+    return GetLocalizedTextWithId(POSITIVE_TEXT_PREFIX + std::to_string(Utility::GameRandom::Range(1, positiveTextCount)));
 }
 
 }  // namespace Localization

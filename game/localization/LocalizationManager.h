@@ -3,7 +3,6 @@
 // language is the saved choice, else the device's system language; switching rebuilds the
 // whole table before OnLocalizationChanged, so listeners that re-read see the new language.
 #include <memory>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,8 +62,6 @@ public:
 
     // The store used; the process-wide store unless a test sets another before Awake.
     Engine::PreferenceStore* preferences = nullptr;
-    // Seeded from the device at creation; tests reseed for repeatable picks.
-    std::mt19937 random{std::random_device{}()};
 
 protected:
     void Awake() override;

@@ -16,7 +16,14 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
     world_ = &world;
     screenshot_ = options.screenshot;
     window_ = WantsWindow(options);
-    ConfigureRendering(world, window_, !screenshot_.empty() || options.stats);
+    if (!options.frameDigests.empty()) {
+        frameDigests_.open(options.frameDigests, std::ios::trunc);
+        if (!frameDigests_) {
+            Engine::Log::Error("Cannot write the frame digests to '" + options.frameDigests + "'");
+            return false;
+        }
+    }
+    ConfigureRendering(world, window_, !screenshot_.empty() || options.stats || frameDigests_.is_open());
     if (window_ && !desktop_.Open(world)) {
         Engine::Log::Error(
             "The game needs a window on this display; run with --headless to play without one");
@@ -31,9 +38,11 @@ bool GameHost::LoadSceneFile(const Options& options) {
 }
 
 bool GameHost::Step() {
-    if (window_) return desktop_.Frame();
-    world_->Step();
-    return true;
+    const bool stepped = window_ ? desktop_.Frame() : (world_->Step(), true);
+    if (stepped && frameDigests_.is_open()) {
+        frameDigests_ << world_->time().frameCount << ' ' << std::hex << ScreenDigest(*world_) << std::dec << '\n';
+    }
+    return stepped;
 }
 
 bool GameHost::Finish() {

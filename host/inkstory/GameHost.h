@@ -1,7 +1,9 @@
 #pragma once
 // How a run of the game is shown: in the desktop window when a display exists and --headless
 // was not given, headless otherwise; the screenshot (--screenshot) written when the run ends;
-// a single scene file (--scene-file) loaded in place of the build's first scene.
+// a single scene file (--scene-file) loaded in place of the build's first scene; a digest of
+// every frame (--frame-digests) for comparing runs.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ private:
     Engine::World* world_ = nullptr;
     bool window_ = false;
     std::string screenshot_;
+    std::ofstream frameDigests_;
     DesktopHost desktop_;
 };
 

@@ -7,6 +7,7 @@ namespace Host {
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats]\n"
+           "                [--seed N] [--frame-digests FILE]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -17,7 +18,9 @@ std::string Usage() {
            "  --scene NAME      start in this scene instead of the first of the build\n"
            "  --scene-file PATH start in this scene file (any path, not only build scenes)\n"
            "  --screenshot FILE write the last frame to a PNG\n"
-           "  --stats           draw every frame and print frame times at exit (logic, drawing, worst frames)\n";
+           "  --stats           draw every frame and print frame times at exit (logic, drawing, worst frames)\n"
+           "  --seed N          the random seed (0 to 4294967295); headless runs use 1 unless given\n"
+           "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -55,6 +58,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             } else {
                 o.mistakes = static_cast<int>(n);
             }
+        } else if (a == "--seed") {
+            const std::string* v = value("--seed");
+            if (!v) return std::nullopt;
+            uint32_t n = 0;
+            auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || ptr != v->data() + v->size()) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seed = n;
+        } else if (a == "--frame-digests") {
+            const std::string* v = value("--frame-digests");
+            if (!v) return std::nullopt;
+            o.frameDigests = *v;
         } else if (a == "--scene-file") {
             const std::string* v = value("--scene-file");
             if (!v) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 // The game's command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct Options {
     std::string scene;               // empty: the first scene of the build
     std::string screenshot;          // a PNG written at the last frame
     std::string sceneFile;           // a scene file on disk to start in (instead of a build scene)
+    std::optional<uint32_t> seed;    // the random seed; headless runs default to a fixed one
+    std::string frameDigests;        // a file that gets one line per frame: its number and a hash of its pixels
     bool stats = false;              // print frame-time statistics at exit (drawing turned on)
     bool help = false;
 };

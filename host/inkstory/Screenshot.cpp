@@ -1,9 +1,13 @@
 #include "host/inkstory/Screenshot.h"
 
+#include <functional>
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/PixelView.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -26,6 +30,21 @@ bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file) {
     Engine::Log::Info("Screenshot of frame " + std::to_string(render->lastFrame().frame) +
                       " written to '" + file.string() + "'");
     return true;
+}
+
+uint64_t ScreenDigest(Engine::World& world) {
+    const Engine::RenderSystem* render = world.FindSubsystem<Engine::RenderSystem>();
+    if (!render) return 0;
+    const Engine::PixelView view = Engine::ViewPixels(render->screen());
+    if (!view) return 0;
+    const size_t rowBytes = static_cast<size_t>(view.width) * (view.format == Engine::PictureFormat::r8 ? 1 : 4);
+    uint64_t digest = 14695981039346656037ull;
+    for (int y = 0; y < view.height; ++y) {
+        // Row by row: the padding at the end of each row is not part of the picture.
+        std::string_view row(reinterpret_cast<const char*>(view.data) + static_cast<size_t>(y) * view.stride, rowBytes);
+        digest = (digest ^ std::hash<std::string_view>{}(row)) * 1099511628211ull;
+    }
+    return digest;
 }
 
 std::vector<std::string> LoadSceneFileAsActive(Engine::World& world,

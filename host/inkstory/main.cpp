@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
+#include "game/util/GameRandom.h"
 #include "host/inkstory/FrameStats.h"
 #include "host/inkstory/GameHost.h"
 #include "host/inkstory/Options.h"
@@ -29,9 +31,15 @@ int Run(const Host::Options& options) {
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataFolder(options.dataDir);
     if (!options.contentDir.empty()) Engine::Paths::SetAssetsFolder(options.contentDir);
 
+    // Chance repeats exactly headless; a windowed run says its seed so it can be played again.
+    const bool windowed = Host::WantsWindow(options);
+    const uint32_t seed = options.seed.value_or(windowed ? std::random_device{}() : Utility::GameRandom::HEADLESS_SEED);
+    Utility::GameRandom::Seed(seed);
+    if (windowed && !options.seed) Engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed repeats it)");
+
     Engine::WorldOptions worldOptions;
     // The window follows the wall clock; headless runs repeat exactly on the virtual one.
-    worldOptions.virtualClock = !Host::WantsWindow(options);
+    worldOptions.virtualClock = !windowed;
     Engine::World world(worldOptions);
     world.Subsystem<Engine::Injector>();
     world.Subsystem<Engine::Input>();

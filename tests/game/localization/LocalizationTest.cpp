@@ -13,6 +13,7 @@
 #include "game/localization/LocalizedText.h"
 #include "game/localization/TextTable.h"
 #include "game/story/ProgressionManager.h"
+#include "game/util/GameRandom.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 using namespace Localization;
@@ -368,7 +369,7 @@ TEST_F(LocalizationTest, PositivePhrasesAreDrawnFromTheWholeRange) {
         phrases += "ENDING_PHRASE_" + std::to_string(n) + "\tphrase " + std::to_string(n) + "\n";
     auto* m = StartManager({phrases});
     m->positiveTextCount = 5;
-    m->random.seed(7);
+    Utility::GameRandom::Seed(7);
     Engine::LogCapture log;
     std::map<std::string, int> seen;
     for (int i = 0; i < 1000; ++i) ++seen[m->GetRandomPositiveReinforcementText()];
