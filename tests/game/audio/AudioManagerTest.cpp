@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/audio/AudioManager.h"
+#include "tests/support/Construction.h"
 
 using Audio::AudioManager;
 using Engine::AudioClip;
@@ -23,8 +24,8 @@ protected:
     AudioSource *music, *second, *sfx, *sfx2;
 
     void SetUp() override {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Audio");
-        g->SetActive(false);
         auto add = [&] {
             auto* s = g->AddComponent<AudioSource>();
             s->SetPlayOnAwake(false);
@@ -45,7 +46,7 @@ protected:
         audio->wrongClips = {Clip("wrong", 0.5)};
         audio->winClips = {Clip("win", 1)};
         audio->buttonClips = {Clip("click0", 0.1), Clip("click1", 0.1)};
-        g->SetActive(true);
+        building.End();
         world.Step();  // Start plays the music
     }
 };

@@ -3,6 +3,7 @@
 
 #include "engine/core/World.h"
 #include "game/events/EventChannels.h"
+#include "tests/support/Construction.h"
 
 using namespace Events;
 using ::testing::ElementsAre;
@@ -61,13 +62,13 @@ TEST(EventChannelTest, ChangesDuringARaise) {
 TEST(EventChannelTest, ListenersFollowTheirEnabledState) {
     Engine::World world;
     auto channel = std::make_shared<BoolEvent>();
+    TestSupport::Construction building(world);
     auto* g = Engine::GameObject::Create("Listener");
-    g->SetActive(false);
     auto* listener = g->AddComponent<BoolEventListener>();
     listener->Event = channel;
     std::vector<bool> heard;
     listener->Response.AddListener(&heard, "record", [&](bool v) { heard.push_back(v); });
-    g->SetActive(true);
+    building.End();
     listener->SetEnabled(false);
     listener->SetEnabled(true);
     channel->Raise(true);

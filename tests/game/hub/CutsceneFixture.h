@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/timeline/PlayableDirector.h"
+#include "tests/support/Construction.h"
 
 namespace HubTimelineTests {
 
@@ -23,13 +24,13 @@ protected:
 
     void SetUp() override {
         Engine::Log::SetConsoleEnabled(false);
+        TestSupport::Construction buildCutscene(world);
         auto* cutscene = Engine::GameObject::Create("Cutscene");
-        cutscene->SetActive(false);
         director = cutscene->AddComponent<Engine::PlayableDirector>();
         director->playOnAwake = false;
         director->wrapMode = Engine::DirectorWrapMode::none;
         director->stopped.Add(this, "count", [this](Engine::PlayableDirector&) { ++stoppedCount; });
-        cutscene->SetActive(true);
+        buildCutscene.End();
     }
     void TearDown() override { Engine::Log::SetConsoleEnabled(true); }
 

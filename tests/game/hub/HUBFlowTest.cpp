@@ -14,6 +14,7 @@
 #include "game/hub/IWinScreen.h"
 #include "game/scenes/GameSceneManager.h"
 #include "game/story/ProgressionManager.h"
+#include "tests/support/Construction.h"
 
 using namespace InGame::HUB;
 using Data::LevelStage;
@@ -51,14 +52,14 @@ protected:
     }
 
     Engine::PlayableDirector* Intro() {
+        TestSupport::Construction building(*world);
         auto* g = Engine::GameObject::Create("Intro");
-        g->SetActive(false);
         auto* d = g->AddComponent<Engine::PlayableDirector>();
         d->asset = std::make_shared<Engine::TimelineAsset>();
         d->asset->duration = 1.0;
         d->playOnAwake = false;
         d->wrapMode = Engine::DirectorWrapMode::none;
-        g->SetActive(true);
+        building.End();
         return d;
     }
 
@@ -84,18 +85,18 @@ protected:
         story->chapters.push_back({});
         story->chapters[0].hubs.push_back(hubData);
 
+        TestSupport::Construction buildServices(*world);
         auto* services = Engine::GameObject::Create("Services");
-        services->SetActive(false);
         progression = services->AddComponent<Data::ProgressionManager>();
         progression->storyScript = story;
         progression->preferences = prefs.get();
         auto* scenes = services->AddComponent<SceneLoading::GameSceneManager>();
         scenes->progressionManager = progression;
         events = services->AddComponent<HUBEventsManager>();
-        services->SetActive(true);
+        buildServices.End();
 
+        TestSupport::Construction buildRoot(*world);
         auto* root = Engine::GameObject::Create("HUB");
-        root->SetActive(false);
         hub = root->AddComponent<HUBManager>();
         hub->progressionManager = progression;
         hub->sceneManager = scenes;
@@ -108,7 +109,7 @@ protected:
             levels[z]->winScreen = &winScreen;
             hub->levels.push_back(levels[z]);
         }
-        root->SetActive(true);
+        buildRoot.End();
         world->Step();  // Start: the HUB plays the current level
     }
     // The minigame's win sequence: optionally the advance step, then the completion.

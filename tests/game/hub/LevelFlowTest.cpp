@@ -9,6 +9,7 @@
 #include "game/hub/HUBStoryLevelManager.h"
 #include "game/scenes/GameSceneManager.h"
 #include "game/scenes/SceneTransitionsManager.h"
+#include "tests/support/Construction.h"
 
 using namespace InGame::HUB;
 using ::testing::ElementsAre;
@@ -32,13 +33,13 @@ protected:
     std::vector<std::string> log;
 
     void SetUp() override {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Intro");
-        g->SetActive(false);
         intro = g->AddComponent<Engine::PlayableDirector>();
         intro->asset = Lasting(1.0);
         intro->playOnAwake = false;
         intro->wrapMode = Engine::DirectorWrapMode::none;
-        g->SetActive(true);
+        building.End();
         level = Engine::GameObject::Create("Level")->AddComponent<HUBStoryLevelManager>();
         level->levelIndex = {0, 0, 0};
         level->intro = intro;

@@ -16,6 +16,7 @@
 #include "game/scenes/GameSceneManager.h"
 #include "game/ui/ButtonBase.h"
 #include "tests/game/hub/CutsceneFixture.h"
+#include "tests/support/Construction.h"
 
 using Timeline::TrackAction;
 using UI::HUBTimelineUIManager;
@@ -48,8 +49,8 @@ protected:
 
     void SetUp() override {
         CutsceneFixture::SetUp();
+        TestSupport::Construction buildCanvas(world);
         auto* canvas = Engine::GameObject::Create("TimelineUI");
-        canvas->SetActive(false);
         next = Engine::GameObject::Create("Next")->AddComponent<UI::ActionButton>();
         skip = Engine::GameObject::Create("Skip")->AddComponent<UI::ActionButton>();
         next->transform().SetParent(&canvas->transform());
@@ -57,7 +58,7 @@ protected:
         ui = canvas->AddComponent<HUBTimelineUIManager>();
         ui->nextButton = next;
         ui->skipButton = skip;
-        canvas->SetActive(true);
+        buildCanvas.End();
         ui->SetHiddenState();
         world.Step();  // Start: the UI subscribes to its buttons
     }
@@ -287,8 +288,8 @@ TEST_F(TimelineControlTest, SkippingTheIntroPlaysThePreWinCutSceneWhichWaitsForN
         Engine::GameObject::Create("Events")->AddComponent<InGame::HUB::HUBEventsManager>();
     auto* scenes =
         Engine::GameObject::Create("Scenes")->AddComponent<SceneLoading::GameSceneManager>();
+    TestSupport::Construction buildPreWinObject(world);
     auto* preWinObject = Engine::GameObject::Create("PreWin");
-    preWinObject->SetActive(false);
     auto* preWin = preWinObject->AddComponent<Engine::PlayableDirector>();
     preWin->playOnAwake = false;
     preWin->wrapMode = Engine::DirectorWrapMode::none;
@@ -297,7 +298,7 @@ TEST_F(TimelineControlTest, SkippingTheIntroPlaysThePreWinCutSceneWhichWaitsForN
         Engine::Json::parse(ControlTimeline(2, {Clip(0.5, 1, "pauseUntilNext")})), "prewin.json",
         error);
     preWin->SetGenericBinding("Control0", preWin);
-    preWinObject->SetActive(true);
+    buildPreWinObject.End();
 
     Play(ControlTimeline(5, {Clip(1, 3, "stopWhenSkip")}));
     director->Stop();  // the level starts it

@@ -25,6 +25,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/ui/ButtonBase.h"
 #include "tests/game/hub/CutsceneFixture.h"
+#include "tests/support/Construction.h"
 
 using InGame::HUB::HUBEventType;
 using ::testing::ElementsAre;
@@ -70,14 +71,14 @@ protected:
         std::filesystem::remove(prefsFile);
         prefs = std::make_unique<Engine::PreferenceStore>(prefsFile);
         prefs->SetInt("language", 34);  // Spanish: the "SP" column
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Localization");
-        g->SetActive(false);
         localization = g->AddComponent<Localization::LocalizationManager>();
         localization->preferences = prefs.get();
         auto table = std::make_shared<Localization::TextAsset>();
         table->text = "ID\tEN\tSP\nKEEPER\tnot this one\t" + LINE + "\nSHORT\tno\tHola\n";
         localization->localizationFile = {table};
-        g->SetActive(true);
+        building.End();
         Engine::StaticContext::Container().Bind(localization);
 
         auto* bubbleObject = Engine::GameObject::Create("Bubble");
@@ -263,12 +264,12 @@ TEST_F(MarkerTest, PassingAMarkerSubmitsItsEvent) {
 }
 
 TEST_F(MarkerTest, ASkipThatJumpsPastMarkersFiresOnlyTheRetroactiveOnes) {
+    TestSupport::Construction buildCanvas(world);
     auto* canvas = Engine::GameObject::Create("TimelineUI");
-    canvas->SetActive(false);
     auto* skip = Engine::GameObject::Create("Skip")->AddComponent<UI::ActionButton>();
     auto* ui = canvas->AddComponent<UI::HUBTimelineUIManager>();
     ui->skipButton = skip;
-    canvas->SetActive(true);
+    buildCanvas.End();
     director->SetGenericBinding("Control", director);
     Play(ThreeMarkers(R"({"name": "Control", "kind": "ControlTrack", "clips": [
         {"kind": "TrackControlClip", "start": 1, "duration": 2, "data": {"trackAction": "skipToEnd"}}]},)"));

@@ -15,6 +15,7 @@
 #include "game/story/ProgressionManager.h"
 #include "game/util/GameRandom.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
+#include "tests/support/Construction.h"
 
 using namespace Localization;
 using Engine::LogLevel;
@@ -141,24 +142,24 @@ protected:
 
     // Wakes a manager with the given tables, as the Boot scene does.
     LocalizationManager* StartManager(std::vector<std::string> tables = {TEXTS}) {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Localization");
-        g->SetActive(false);
         auto* m = g->AddComponent<LocalizationManager>();
         for (auto& t : tables) m->localizationFile.push_back(Table(t));
         m->preferences = prefs.get();
-        g->SetActive(true);
+        building.End();
         return m;
     }
 
     // A label with a text component wired as the injector would; shown after the next frame.
     template <class C>
     C* Label(LocalizationManager* manager, std::string name) {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create(std::move(name));
-        g->SetActive(false);
         g->AddComponent<Engine::UI::Text>();
         auto* c = g->AddComponent<C>();
         c->localizationManager = manager;
-        g->SetActive(true);
+        building.End();
         return c;
     }
     static const std::string& Shown(const Engine::Component* c) {
@@ -258,13 +259,13 @@ TEST_F(LocalizationTest, LaterTablesAddTextsAndTheFirstDefinitionStays) {
 }
 
 TEST_F(LocalizationTest, AnEmptyTableEntryIsReportedAndTheRestStillLoad) {
+    TestSupport::Construction building(world);
     auto* g = Engine::GameObject::Create("Localization");
-    g->SetActive(false);
     auto* m = g->AddComponent<LocalizationManager>();
     m->localizationFile = {nullptr, Table(TEXTS)};
     m->preferences = prefs.get();
     Engine::LogCapture log;
-    g->SetActive(true);
+    building.End();
     EXPECT_EQ(m->GetLocalizedTextWithId("HELLO"), "Hello");
     EXPECT_TRUE(log.Contains(LogLevel::error, "has no text file at localizationFile[0]"))
         << log.Dump();
@@ -337,13 +338,13 @@ TEST_F(LocalizationTest, ALabelOutlivingItsManagerLetsGoQuietly) {
 
 TEST_F(LocalizationTest, WorldTextLabelsAreKeptUpToDateToo) {
     auto* m = StartManager();
+    TestSupport::Construction building(world);
     auto* g = Engine::GameObject::Create("Hint");
-    g->SetActive(false);
     auto* worldLabel = g->AddComponent<Engine::TextLabel>();
     auto* text = g->AddComponent<LocalizedText>();
     text->localizationManager = m;
     text->textId = "HELLO";
-    g->SetActive(true);
+    building.End();
     world.Step();
     EXPECT_EQ(worldLabel->text, "Hello");
     m->SetLanguage(SystemLanguage::Spanish);

@@ -9,6 +9,7 @@
 #include "game/scenes/GameSceneManager.h"
 #include "game/scenes/SceneTransitionsManager.h"
 #include "tests/engine/support/TempAssets.h"
+#include "tests/support/Construction.h"
 
 namespace {
 
@@ -43,15 +44,15 @@ protected:
         TempAssetsTest::TearDown();
     }
     Engine::PlayableDirector* Director(const char* name) {
+        TestSupport::Construction building(*world);
         auto* g = Engine::GameObject::Create(name);
-        g->SetActive(false);
         auto* d = g->AddComponent<Engine::PlayableDirector>();
         auto asset = std::make_shared<Engine::TimelineAsset>();
         asset->duration = 0.5;
         d->asset = asset;
         d->playOnAwake = false;
         d->wrapMode = Engine::DirectorWrapMode::none;
-        g->SetActive(true);
+        building.End();
         return d;
     }
 };

@@ -7,6 +7,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "game/story/ProgressionManager.h"
 #include "tests/engine/support/TempAssets.h"
+#include "tests/support/Construction.h"
 
 using namespace Data;
 
@@ -133,13 +134,13 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     ProgressionManager* Make(std::shared_ptr<StoryProgressionScript> story) {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Progression");
-        g->SetActive(false);
         auto* p = g->AddComponent<ProgressionManager>();
         p->storyScript = std::move(story);
         p->comingSoonHUB.HubSceneName = "ComingSoon";
         p->preferences = prefs.get();
-        g->SetActive(true);  // Awake restores from the store
+        building.End();  // Awake restores from the store
         return p;
     }
 };

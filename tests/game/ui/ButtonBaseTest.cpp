@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "game/audio/AudioManager.h"
 #include "game/ui/ButtonBase.h"
+#include "tests/support/Construction.h"
 
 using ::testing::ElementsAre;
 
@@ -20,14 +21,14 @@ protected:
     UI::ActionButton* button;
 
     void SetUp() override {
+        TestSupport::Construction buildA(world);
         auto* a = Engine::GameObject::Create("Audio");
-        a->SetActive(false);
         clicks = a->AddComponent<Engine::AudioSource>();
         clicks->SetPlayOnAwake(false);
         audio = a->AddComponent<Audio::AudioManager>();
         audio->sfxSecondaryAS = clicks;
         audio->buttonClips = {Engine::AudioClip::FromSamples("click", 1, 100, std::vector<float>(10, 0.5f))};
-        a->SetActive(true);
+        buildA.End();
         button = Engine::GameObject::Create("Button")->AddComponent<UI::ActionButton>();
         button->audioManager = audio;
         button->sfxToPlay = UI::ButtonAudioOptions::clip0;

@@ -10,6 +10,7 @@
 #include "game/minigame/MiniGameManager.h"
 #include "game/ui/ProgressDisplays.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
+#include "tests/support/Construction.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ protected:
 
     // A bar object wired as the injector would, started in the next frame.
     UI::ProgressBar* MakeBar(bool showOnlyOnProgressed) {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Bar");
-        g->SetActive(false);
         auto* fill = g->AddComponent<Engine::UI::Image>();
         fill->type = Engine::UI::ImageType::filled;
         fill->fillAmount = 0;
@@ -56,7 +57,7 @@ protected:
         bar->barFill = fill;
         bar->showOnlyOnProgressed = showOnlyOnProgressed;
         bar->miniGameManager = manager;
-        g->SetActive(true);
+        building.End();
         world.Step();
         return bar;
     }
@@ -119,13 +120,13 @@ TEST_F(ProgressWidgetsTest, BarDestroyedBeforeTheManagerIsNotCalledAgain) {
 TEST_F(ProgressWidgetsTest, CounterShowsProgressAndFlashesOnEveryChange) {
     manager->SetProgress(1.5f);
     manager->SetTargetProgress(3);
+    TestSupport::Construction building(world);
     auto* g = Engine::GameObject::Create("Counter");
-    g->SetActive(false);
     auto* label = g->AddComponent<Engine::UI::Text>();
     label->color.a = 0;
     auto* counter = g->AddComponent<UI::ProgressText>();
     counter->miniGameManager = manager;
-    g->SetActive(true);
+    building.End();
     world.Step();
     EXPECT_EQ(label->text, "1.5/3") << "shown when it starts";
     EXPECT_FLOAT_EQ(label->color.a, 0) << "but not flashed";
@@ -156,25 +157,25 @@ protected:
 
     void SetUp() override {
         Engine::Device::SetSystemLanguageForTesting(Engine::SystemLanguage::English);
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Localization");
-        g->SetActive(false);
         localization = g->AddComponent<Localization::LocalizationManager>();
         localization->localizationFile.push_back(std::make_shared<Localization::TextAsset>(Localization::TextAsset{
             "ID\tEN\tSP\r\nENDING_PHRASE_1\tGreat!\t¡Genial!\r\nENDING_PHRASE_2\tSuperb!\t¡Estupendo!\r\n"}));
         localization->positiveTextCount = 2;
         localization->preferences = &prefs;
-        g->SetActive(true);
+        building.End();
     }
     void TearDown() override { Engine::Device::SetSystemLanguageForTesting(std::nullopt); }
 };
 
 TEST_F(PraiseAndTitleTest, PraiseIsPickedTheFrameAfterEnablingAndAgainOnALanguageChange) {
+    TestSupport::Construction building(world);
     auto* g = Engine::GameObject::Create("Praise");
-    g->SetActive(false);
     auto* label = g->AddComponent<Engine::UI::Text>();
     auto* praise = g->AddComponent<UI::PositiveText>();
     praise->localizationManager = localization;
-    g->SetActive(true);
+    building.End();
     EXPECT_EQ(label->text, "") << "not in the enabling frame";
     world.Step();
     EXPECT_TRUE(label->text == "Great!" || label->text == "Superb!") << label->text;

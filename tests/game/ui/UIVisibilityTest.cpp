@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "game/ui/UIVisibility.h"
+#include "tests/support/Construction.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ protected:
     SceneCanvases MakeScene() {
         SceneCanvases s{Engine::GameObject::Create("Main"), Engine::GameObject::Create("SubA"),
                         Engine::GameObject::Create("SubB"), nullptr};
+        TestSupport::Construction buildHolder(world);
         auto* holder = Engine::GameObject::Create("UICurrent");
-        holder->SetActive(false);
         s.current = holder->AddComponent<UI::UICurrentManager>();
         s.current->uiManager = manager;
         s.current->currentMainCanvas = s.main;
         s.current->subCanvas = {s.subA, nullptr, s.subB};  // the empty entry is skipped
-        holder->SetActive(true);
+        buildHolder.End();
         return s;
     }
 };

@@ -17,6 +17,7 @@
 #include "game/util/SceneUtilities.h"
 #include "game/util/TextureLoader.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
+#include "tests/support/Construction.h"
 
 using namespace Utility;
 using Data::TextureSlots;
@@ -59,13 +60,13 @@ protected:
     void TearDown() override { Engine::Paths::SetPersistentDataFolder({}); }
 
     TextureLoader* PlaceLoader(TextureSlots slot, std::shared_ptr<Engine::Material> on) {
+        TestSupport::Construction building(world);
         auto* g = Engine::GameObject::Create("Dog picture");
-        g->SetActive(false);
         auto* loader = g->AddComponent<TextureLoader>();
         loader->textureSlot = slot;
         loader->material = std::move(on);
         EXPECT_TRUE(container.Inject(*loader));
-        g->SetActive(true);
+        building.End();
         world.Step();  // Start
         return loader;
     }
