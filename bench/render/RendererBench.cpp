@@ -20,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Svg.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/SceneLoader.h"
@@ -126,7 +127,8 @@ void BM_Render1000Sprites(benchmark::State& state) {
     }
     RenderSystem& render = RenderSystem::Of(world);
     const bool turn = state.range(0) != 0;
-    for (int i = 0; i < 3; ++i) render.Render();  // vector art rendered at its sizes once
+    // Vector art rendered at its sizes once, the backdrop's prepared render taken.
+    for (int i = 0; i < SPRITE_PREPARE_ASKS + 2; ++i) render.Render();
     float degrees = 0;
     for (auto _ : state) {
         if (turn) {
@@ -141,6 +143,31 @@ void BM_Render1000Sprites(benchmark::State& state) {
     Log::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_Render1000Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the frame of a scene entry pays for the first drawing of a HUB backdrop (720x1280
+// vector art). 0: rendered whole in the frame, as it was; 1: through the sprite, which draws
+// a quarter-size stand-in and prepares the whole picture on the preparing thread.
+void BM_SceneEntryFirstDraw(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const std::string path = (Paths::AssetsFolder() / "art/hub_village.svg").string();
+    const bool prepared = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sprite = Sprite::FromSvg(SvgArt::LoadFile(path));
+        const SvgArt art = SvgArt::LoadFile(path);
+        state.ResumeTiming();
+        if (prepared)
+            benchmark::DoNotOptimize(sprite->RasterFor(720, 1280).picture);
+        else
+            benchmark::DoNotOptimize(art.Render(720, 1280).Width());
+        state.PauseTiming();
+        for (int i = 0; i < SPRITE_PREPARE_ASKS; ++i) sprite->RasterFor(720, 1280);
+        state.ResumeTiming();
+    }
+    state.SetLabel(prepared ? "stand-in, prepared off the frame" : "rendered in the frame");
+    Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_SceneEntryFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Engine

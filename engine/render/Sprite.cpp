@@ -26,7 +26,17 @@ int QuarterOctaveAbove(int size) {
     return static_cast<int>(std::ceil(std::pow(2.0, steps / 4.0) - 1e-9));
 }
 
+struct PreparedTake {
+    bool whenReady = false;
+    int asks = SPRITE_PREPARE_ASKS;
+};
+PreparedTake g_preparedTake;
+
 }  // namespace
+
+void SetSpritePreparedTakeWhenReady(bool enabled, int asks) {
+    g_preparedTake = enabled ? PreparedTake{true, std::max(1, asks)} : PreparedTake{};
+}
 
 std::shared_ptr<Sprite> Sprite::FromSvg(SvgArt art, float pixelsPerUnit) {
     if (!art.IsValid()) return Placeholder("invalid SVG art");
@@ -143,6 +153,14 @@ Sprite::Raster Sprite::Cached(int width, int height, bool render) {
         entry.picture = from == &picture_ ? picture_.Clone() : std::move(step);
     }
     if (!entry.picture) return {};
+    return Keep(width, height, std::move(entry.picture));
+}
+
+Sprite::Raster Sprite::Keep(int width, int height, Picture picture) {
+    Entry entry;
+    entry.width = width;
+    entry.height = height;
+    entry.picture = std::move(picture);
     entry.version = nextVersion_++;
     entry.lastUse = useClock_;
     rasterBytes_ += static_cast<size_t>(entry.picture.Width()) * entry.picture.Height() * 4;
@@ -156,6 +174,43 @@ Sprite::Raster Sprite::Cached(int width, int height, bool render) {
         rasters_.erase(oldest);
     }
     return {&rasters_.back().picture, rasters_.back().version};
+}
+
+Sprite::Raster Sprite::Nearest(int width, int height) {
+    Entry* best = nullptr;
+    double bestRatio = 0;
+    for (Entry& e : rasters_) {
+        const double ratio = std::fabs(std::log(static_cast<double>(e.width) * e.height / (double(width) * height)));
+        if (!best || ratio < bestRatio) best = &e, bestRatio = ratio;
+    }
+    if (!best) return {};
+    best->lastUse = useClock_;
+    return {&best->picture, best->version};
+}
+
+// A large exact render comes from the preparing thread; until it is taken, a quarter-size
+// render (kept like any other size) stands in.
+Sprite::Raster Sprite::Prepared(int width, int height) {
+    if (preparing_ && (preparing_->width() != width || preparing_->height() != height)) {
+        preparing_.reset();
+    }
+    if (!preparing_) {
+        preparing_ = svg_.Prepare(width, height);
+        preparingAsks_ = 0;
+        if (!preparing_) return Cached(width, height, true);  // refused: Render says why
+    }
+    ++preparingAsks_;
+    if (preparingAsks_ > g_preparedTake.asks || (g_preparedTake.whenReady && preparing_->Ready())) {
+        Picture picture = preparing_->Take();
+        preparing_.reset();
+        if (!picture) return Cached(width, height, true);  // failed there: fails here, logged
+        ++renderCount_;
+        return Keep(width, height, std::move(picture));
+    }
+    if (Raster r = Nearest(width, height); r.picture) return r;
+    const int standInW = std::max(1, width / 4), standInH = std::max(1, height / 4);
+    if (Raster r = Cached(standInW, standInH, true); r.picture) return r;
+    return {};
 }
 
 Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
@@ -182,6 +237,12 @@ Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
             width = std::clamp(static_cast<int>(std::lround(width * k)), 1, MAX_SPRITE_RASTER_SIDE);
             height =
                 std::clamp(static_cast<int>(std::lround(height * k)), 1, MAX_SPRITE_RASTER_SIDE);
+        }
+        if (int64_t{width} * height >= SPRITE_PREPARE_MIN_PIXELS) {
+            // A large size in passing (a zoom) makes do with the nearest render kept.
+            if (!steady)
+                if (Raster r = Nearest(width, height); r.picture) return r;
+            return Prepared(width, height);
         }
         if (Raster r = Cached(width, height, true); r.picture) return r;
         return {};

@@ -24,6 +24,17 @@ inline constexpr float DEFAULT_PIXELS_PER_UNIT = 100.0f;
 inline constexpr int MAX_SPRITE_RASTER_SIDE = 2048;
 // The pixel memory one sprite keeps for its renders at different sizes.
 inline constexpr size_t MAX_SPRITE_RASTER_BYTES = 16u << 20;
+// Vector renders of at least this many pixels are drawn on the preparing thread; meanwhile a
+// quarter-size render stands in, for SPRITE_PREPARE_ASKS requests of that size (frames, when
+// one renderer draws it), after which the render is waited for. A fixed count, so that a
+// headless run shows the same pictures in the same frames however fast the thread was.
+inline constexpr int64_t SPRITE_PREPARE_MIN_PIXELS = 256 * 256;
+inline constexpr int SPRITE_PREPARE_ASKS = 12;
+
+// For runs on the wall clock (a window, a paced headless run): a prepared render is taken
+// as soon as it is finished, and waited for only after `asks` requests. Off (the default):
+// taken at exactly SPRITE_PREPARE_ASKS, as repeatable runs need.
+void SetSpritePreparedTakeWhenReady(bool enabled, int asks = 60);
 
 class Sprite {
 public:
@@ -67,7 +78,8 @@ public:
     };
     Raster RasterFor(int width, int height, bool steady = true);
 
-    // How many times vector art was rendered (tests, statistics).
+    // How many times vector art was rendered, stand-ins and prepared renders included (tests,
+    // statistics).
     int renderCount() const { return renderCount_; }
 
 private:
@@ -79,6 +91,9 @@ private:
         uint64_t lastUse = 0;
     };
     Raster Cached(int width, int height, bool render);
+    Raster Keep(int width, int height, Picture picture);
+    Raster Prepared(int width, int height);
+    Raster Nearest(int width, int height);
 
     std::string name_;
     Vec2 pixelSize_{100, 100};
@@ -94,6 +109,8 @@ private:
     uint64_t nextVersion_ = 1;
     uint64_t pictureVersion_ = 0;
     int renderCount_ = 0;
+    std::shared_ptr<SvgPreparedRender> preparing_;
+    int preparingAsks_ = 0;
 };
 
 }  // namespace Engine

@@ -3,7 +3,11 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -20,6 +24,8 @@ struct SvgArtData {
     // Root user units (the viewBox, else the stated size) for the render-scale budgets.
     double viewWidth = 0, viewHeight = 0;
     SvgCost cost;
+    // The document's bytes, for renders on the preparing thread (a handle is not shared).
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     // One line per document: a render refused or failed once is not reported again.
     mutable bool reported = false;
 
@@ -37,6 +43,12 @@ std::string TakeMessage(GError*& error) {
 }
 
 const std::string EMPTY_NAME;
+
+// Pixels per root user unit at most: the larger ratio covers "slice" and "none".
+double RenderScale(const SvgArtData& data, int width, int height) {
+    if (!(data.viewWidth > 0) || !(data.viewHeight > 0)) return 1;
+    return std::max({1.0, width / data.viewWidth, height / data.viewHeight});
+}
 
 }  // namespace
 
@@ -88,6 +100,7 @@ SvgArt SvgArt::Parse(std::span<const uint8_t> bytes, std::string_view sourceName
         data->viewHeight = data->height;
     }
     data->cost = cost;
+    data->bytes = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
     art.data_ = std::move(data);
     return art;
 }
@@ -113,12 +126,8 @@ Picture SvgArt::Render(int width, int height) const {
         Log::Error("Cannot render SVG: the art was not loaded");
         return {};
     }
-    // Pixels per root user unit at most: the larger ratio covers "slice" and "none".
-    double scale = 1;
-    if (data_->viewWidth > 0 && data_->viewHeight > 0)
-        scale = std::max({1.0, width / data_->viewWidth, height / data_->viewHeight});
     if (width > 0 && height > 0) {
-        const std::string refusal = CheckSvgRender(data_->cost, width, height, scale);
+        const std::string refusal = CheckSvgRender(data_->cost, width, height, RenderScale(*data_, width, height));
         if (!refusal.empty()) {
             if (!data_->reported)
                 Log::Error("SVG '" + data_->sourceName + "' is refused at " +
@@ -147,6 +156,122 @@ Picture SvgArt::Render(int width, int height) const {
         return {};
     }
     return picture;
+}
+
+// The preparing thread. It logs nothing: a render that fails there comes back empty and is
+// drawn again by the taker, which reports it.
+struct SvgPreparer {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<SvgPreparedRender>> queue;
+    bool stopping = false;
+    std::thread thread;
+
+    static SvgPreparer& Instance() {
+        static SvgPreparer preparer;
+        return preparer;
+    }
+    ~SvgPreparer() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+            queue.clear();
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+    void Submit(std::shared_ptr<SvgPreparedRender> job) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            queue.push_back(std::move(job));
+            if (!thread.joinable()) thread = std::thread([this] { Work(); });
+        }
+        changed.notify_all();
+    }
+    void Work() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            std::shared_ptr<SvgPreparedRender> job = std::move(queue.front());
+            queue.pop_front();
+            job->state_ = 1;
+            hold.unlock();
+            job->Run();
+            hold.lock();
+            job->state_ = 2;
+            changed.notify_all();
+        }
+    }
+};
+
+void SvgPreparedRender::Run() {
+    SvgArt art;
+    {
+        // Parsing again logs nothing new: these bytes were read once already.
+        GError* error = nullptr;
+        RsvgHandle* handle = rsvg_handle_new_from_data(bytes_->data(), bytes_->size(), &error);
+        g_clear_error(&error);
+        if (!handle) return;
+        rsvg_handle_set_dpi(handle, 96.0);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            g_object_unref(handle);
+            return;
+        }
+        Picture picture = PictureAccess::Adopt(surface, PictureFormat::rgba32);
+        const PictureData& d = *PictureAccess::Data(picture);
+        cairo_t* cr = cairo_create(d.surface);
+        const RsvgRectangle viewport{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+        const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        g_clear_error(&error);
+        const bool drawn = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_flush(d.surface);
+        g_object_unref(handle);
+        if (drawn) result_ = std::move(picture);
+    }
+}
+
+Picture SvgPreparedRender::Take() {
+    SvgPreparer& preparer = SvgPreparer::Instance();
+    std::unique_lock<std::mutex> hold(preparer.lock);
+    if (state_ == 0) {
+        // Not started: drawn here rather than behind the renders queued before it.
+        auto& q = preparer.queue;
+        for (auto it = q.begin(); it != q.end(); ++it)
+            if (it->get() == this) {
+                q.erase(it);
+                break;
+            }
+        state_ = 1;
+        hold.unlock();
+        Run();
+        hold.lock();
+        state_ = 2;
+    }
+    preparer.changed.wait(hold, [&] { return state_ == 2; });
+    return std::move(result_);
+}
+
+bool SvgPreparedRender::Ready() const {
+    std::lock_guard<std::mutex> hold(SvgPreparer::Instance().lock);
+    return state_ == 2;
+}
+
+std::shared_ptr<SvgPreparedRender> SvgArt::Prepare(int width, int height) const {
+    if (!data_ || width <= 0 || height <= 0) return nullptr;
+    if (!CheckSvgRender(data_->cost, width, height, RenderScale(*data_, width, height)).empty() ||
+        !IsPictureSizeAllowed(width, height))
+        return nullptr;
+    auto job = std::make_shared<SvgPreparedRender>();
+    job->bytes_ = data_->bytes;
+    job->name_ = "SVG '" + data_->sourceName + "'";
+    job->width_ = width;
+    job->height_ = height;
+    SvgPreparer::Instance().Submit(job);
+    return job;
 }
 
 Picture SvgArt::RenderOrPlaceholder(int width, int height) const {

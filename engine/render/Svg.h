@@ -10,12 +10,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/Picture.h"
 
 namespace Engine {
 
 struct SvgArtData;
+class SvgPreparedRender;
 
 class SvgArt {
 public:
@@ -39,8 +41,37 @@ public:
     Picture Render(int width, int height) const;
     Picture RenderOrPlaceholder(int width, int height) const;
 
+    // Starts the same render on the preparing thread, which reads the document again on its
+    // own, so the frame goes on while a large picture is drawn. Null when the render is
+    // refused by the budget (Render then says why).
+    std::shared_ptr<SvgPreparedRender> Prepare(int width, int height) const;
+
 private:
     std::unique_ptr<SvgArtData> data_;
+};
+
+// A render running on the preparing thread (one thread for the process, renders in the order
+// they were asked for).
+class SvgPreparedRender {
+public:
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The picture, empty when the render failed. Waits for it when it is being drawn, and
+    // draws it on the calling thread when the preparing thread has not started it yet.
+    // Once only.
+    Picture Take();
+    // True once the preparing thread has finished it (Take then does not wait).
+    bool Ready() const;
+
+private:
+    friend class SvgArt;
+    friend struct SvgPreparer;
+    void Run();
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::string name_;
+    int width_ = 0, height_ = 0;
+    int state_ = 0;  // 0 queued, 1 drawing, 2 done; guarded by the preparer's lock
+    Picture result_;
 };
 
 // One-shot forms of Parse + Render.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Sprite.h"
 #include "host/inkstory/Screenshot.h"
 
 namespace Host {
@@ -24,6 +25,9 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
         }
     }
     ConfigureRendering(world, window_, !screenshot_.empty() || options.stats || frameDigests_.is_open());
+    // On the wall clock large pictures are swapped in when ready; repeatable runs take them
+    // at a fixed frame.
+    Engine::SetSpritePreparedTakeWhenReady(window_ || options.realtime);
     if (window_ && !desktop_.Open(world)) {
         Engine::Log::Error(
             "The game needs a window on this display; run with --headless to play without one");

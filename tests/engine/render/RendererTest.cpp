@@ -2,6 +2,10 @@
 // one-frame meshes, materials, polylines, text labels, scene files, and bad art.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Graphics.h"
@@ -540,6 +544,41 @@ TEST_F(RendererTest, VectorArtThatFailsToRenderIsThePlaceholderAndIsNotRenderedA
         magenta = magenta || (p.r > 0.9f && p.g < 0.1f && p.b > 0.9f);
     }
     EXPECT_TRUE(magenta) << "the placeholder is drawn where the art would be";
+}
+
+// A large render is drawn on the preparing thread; a quarter-size render stands in for a
+// fixed number of requests, so repeatable runs show the same pictures in the same frames.
+TEST(SpritePreparingTest, LargeArtStandsInAtAQuarterThenIsSwappedForTheExactRender) {
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="5" height="10" fill="#ff0000"/></svg>)~";
+    for (const bool whenReady : {false, true}) {
+        SCOPED_TRACE(whenReady ? "taken when ready" : "taken at a fixed request");
+        SetSpritePreparedTakeWhenReady(whenReady);
+        auto sprite = Sprite::FromSvg(SvgArt::Parse(
+            {reinterpret_cast<const uint8_t*>(svg.data()), svg.size()}, "halves.svg"));
+        std::vector<int> widths;
+        for (int i = 0; i < SPRITE_PREPARE_ASKS + 2; ++i) {
+            const Sprite::Raster r = sprite->RasterFor(512, 512);
+            ASSERT_NE(r.picture, nullptr);
+            widths.push_back(r.picture->Width());
+            if (whenReady && widths.back() == 512) break;
+            if (whenReady) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(widths.front(), 128) << "the stand-in is a quarter of the size";
+        EXPECT_EQ(widths.back(), 512);
+        if (!whenReady) {
+            EXPECT_EQ(std::count(widths.begin(), widths.end(), 128), SPRITE_PREPARE_ASKS);
+        }
+        EXPECT_EQ(sprite->renderCount(), 2);
+        const Sprite::Raster exact = sprite->RasterFor(512, 512);
+        EXPECT_EQ(exact.picture->Width(), 512);
+        EXPECT_GT(exact.picture->GetPixel(100, 256).r, 0.99f);
+        EXPECT_EQ(exact.picture->GetPixel(400, 256).a, 0.0f);
+        EXPECT_EQ(sprite->renderCount(), 2) << "kept once taken";
+        // Another size in passing makes do with what is kept; held steady it is prepared too.
+        EXPECT_EQ(sprite->RasterFor(600, 600, false).picture->Width(), 512);
+        EXPECT_EQ(sprite->renderCount(), 2);
+    }
+    SetSpritePreparedTakeWhenReady(false);
 }
 
 TEST_F(RendererTest, ScenesWithABadSpriteStillLoad) {
