@@ -196,6 +196,10 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const Json& document, std
         }
     }
     asset->duration = duration;
+    if (!std::isfinite(duration) || duration > TimelineAsset::LONGEST_PLAUSIBLE_SECONDS) {
+        Log::Warning(reader.Where("the document") + " lasts " + std::to_string(duration) +
+                     " seconds; whatever waits for it to end waits for ever.");
+    }
     return asset;
 }
 

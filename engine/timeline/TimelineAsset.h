@@ -50,6 +50,9 @@ struct TimelineTrack {
 
 class TimelineAsset {
 public:
+    // Loading warns about a timeline longer than this: played to its end, it never ends.
+    static constexpr double LONGEST_PLAUSIBLE_SECONDS = 3600;
+
     // Where it came from, for messages ("timelines/intro.json"; empty when built in code).
     std::string path;
     double duration = 0;

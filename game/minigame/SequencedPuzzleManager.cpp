@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
 
@@ -15,6 +16,10 @@ void SequencedPuzzleManager::Start() {
             distinctAnswers.push_back(a);
         }
     };
+    if (sequencedAnswers.empty()) {
+        Engine::Log::Warning("SequencedPuzzleManager on '" + gameObject().name +
+                             "' has no sequencedAnswers; no answer can win this minigame.");
+    }
     for (const auto& a : sequencedAnswers) addDistinct(a);
     for (const auto& a : wrongAnswers) addDistinct(a);
     SetTargetProgress(static_cast<int>(sequencedAnswers.size()));

@@ -17,6 +17,9 @@ public:
     float duration = 0.5f;
     void ExcecuteStep() override;
 
+protected:
+    void Awake() override { WarnIfEndless("CanvasGroupStep", "duration", duration); }
+
 private:
     Engine::Tween fade_;
 };

@@ -32,6 +32,9 @@ public:
     float delay = 1;
     void ExcecuteStep() override;
 
+protected:
+    void Awake() override { WarnIfEndless("DelayStep", "delay", delay); }
+
 private:
     Engine::Routine Wait();
 };

@@ -1,11 +1,20 @@
 #include "game/sequences/Sequencer.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "game/minigame/MiniGameManager.h"
 
 namespace Halvorn::Sequences::Detail {
+
+void SequenceStep::WarnIfEndless(const char* stepType, const char* field, float seconds) const {
+    if (std::isfinite(seconds) && seconds <= LONGEST_WAIT_SECONDS) return;
+    Engine::Log::Warning(std::string(stepType) + " on '" + gameObject().name + "' has a " + field + " of " +
+                         std::to_string(seconds) + " seconds; its sequence would wait for ever.");
+}
 
 void Sequencer::Start() {
     if (playSequenceOnStart) StartSequence();

@@ -24,11 +24,18 @@ namespace Detail {
 
 class SequenceStep : public Engine::Component {
 public:
+    // A wait beyond this is a typing slip (1e308 for 1): the sequence would never end in play.
+    static constexpr double LONGEST_WAIT_SECONDS = 3600;
+
     Engine::Event<SequenceStep*> StepEnded;
 
     virtual void StartStep() { ExcecuteStep(); }
     virtual void ExcecuteStep() = 0;
     void EndStep() { StepEnded.Raise(this); }
+
+protected:
+    // One warning when `seconds` (the step's field `field`) is not finite or beyond the longest wait.
+    void WarnIfEndless(const char* stepType, const char* field, float seconds) const;
 };
 
 class Sequencer : public Engine::Component, public ISequencer {

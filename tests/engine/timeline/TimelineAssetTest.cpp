@@ -31,6 +31,32 @@ std::shared_ptr<TimelineAsset> Parse(const std::string& text, std::string& error
     return TimelineAsset::FromJson(Json::parse(text), "cut.json", error);
 }
 
+TEST(TimelineAssetTest, ATimelineThatWouldNeverEndIsReportedOnceAtLoad) {
+    struct Case {
+        const char* name;
+        const char* json;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"written duration", R"({"duration": 1e308})", true},
+        {"clip past every clock", R"({"tracks": [{"name": "Door", "kind": "activation",
+             "clips": [{"start": 1e308, "duration": 1e308}]}]})", true},
+        {"marker two hours in", R"({"markers": [{"time": 7200}]})", true},
+        {"an ordinary cut scene", R"({"duration": 12.5})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        bool console = Log::SetConsoleEnabled(false);
+        std::string error;
+        auto asset = Parse(c.json, error);
+        Log::SetConsoleEnabled(console);
+        ASSERT_TRUE(asset) << error;
+        EXPECT_EQ(log.Count(LogLevel::warning), c.warned ? 1u : 0u) << log.Dump();
+        EXPECT_EQ(log.Contains(LogLevel::warning, "timeline 'cut.json', the document lasts"), c.warned) << log.Dump();
+    }
+}
+
 TEST(TimelineAssetTest, ReadsTracksClipsAndMarkersInTimeOrder) {
     std::string error;
     auto asset = Parse(R"({"tracks": [

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 
@@ -125,12 +126,25 @@ TEST_F(PuzzleTest, NotCompletedSubmissionIsWrongAndPartialProgressShows) {
     EXPECT_THAT(log, ElementsAre("A wrong", "wrong answer"));
 }
 
-TEST_F(PuzzleTest, EmptyListNeverWinsByItself) {
+TEST_F(PuzzleTest, EmptyListNeverWinsByItselfAndSaysSoAtStart) {
     manager->sequencedAnswers.clear();
+    Engine::LogCapture log;
+    bool console = Engine::Log::SetConsoleEnabled(false);
     Begin();
     world.Step(3);
+    Engine::Log::SetConsoleEnabled(console);
     EXPECT_EQ(manager->TargetProgress(), 0);
     EXPECT_FALSE(manager->IsFinished());
+    EXPECT_EQ(log.Count(Engine::LogLevel::warning), 1u) << log.Dump();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::warning,
+                             "SequencedPuzzleManager on 'Manager' has no sequencedAnswers; no answer can win this minigame."))
+        << log.Dump();
+}
+
+TEST_F(PuzzleTest, AListWithAnswersStartsWithoutAWarning) {
+    Engine::LogCapture log;
+    Begin();
+    EXPECT_EQ(log.Count(Engine::LogLevel::warning), 0u) << log.Dump();
 }
 
 TEST_F(PuzzleTest, ForceWinRunsTheOverrideAndStopsJudging) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Vibration.h"
@@ -86,6 +88,40 @@ TEST_F(SequencerTest, DelayWaitsScaledTime) {
     EXPECT_TRUE(log.empty());
     world.StepSeconds(0.1);
     EXPECT_THAT(log, ElementsAre("finished"));
+}
+
+TEST_F(SequencerTest, AnEndlessWaitIsReportedOnceWhenTheStepLoads) {
+    struct Case {
+        const char* name;
+        float seconds;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"1e308 (no float holds it)", static_cast<float>(1e308), true},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), true},
+        {"two hours", 7200, true},
+        {"an hour", 3600, false},
+        {"half a second", 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture capture;
+        bool console = Engine::Log::SetConsoleEnabled(false);
+        // As a scene file loads them: fields set first, then the object wakes.
+        auto* delayObject = Engine::GameObject::Create("Wait");
+        delayObject->SetActive(false);
+        delayObject->AddComponent<DelayStep>()->delay = c.seconds;
+        auto* fadeObject = Engine::GameObject::Create("Fade");
+        fadeObject->SetActive(false);
+        fadeObject->AddComponent<CanvasGroupStep>()->duration = c.seconds;
+        delayObject->SetActive(true);
+        fadeObject->SetActive(true);
+        Engine::Log::SetConsoleEnabled(console);
+        EXPECT_EQ(capture.Count(Engine::LogLevel::warning), c.warned ? 2u : 0u) << capture.Dump();
+        EXPECT_EQ(capture.Contains(Engine::LogLevel::warning, "DelayStep on 'Wait' has a delay of"), c.warned);
+        EXPECT_EQ(capture.Contains(Engine::LogLevel::warning, "CanvasGroupStep on 'Fade' has a duration of"), c.warned);
+        if (c.warned) EXPECT_TRUE(capture.Contains("its sequence would wait for ever")) << capture.Dump();
+    }
 }
 
 TEST_F(SequencerTest, ToggleEnablesDisablesThenToggles) {
