@@ -135,12 +135,67 @@ std::vector<float> MusicLoop() {
     return Finish(std::move(s), 0.6, false);
 }
 
+namespace {
+// Fixed pseudo-random noise in [-1, 1], so the files come out the same every run.
+double Noise(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return (static_cast<double>(state >> 8) / (1u << 24)) * 2 - 1;
+}
+}  // namespace
+
+std::vector<float> CannonShot() {
+    std::vector<float> s(Frames(0.45));
+    uint32_t noise = 0xC0FFEEu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double f = 90 - 50 * std::min(1.0, t / 0.3);
+        s[i] = static_cast<float>(std::exp(-t * 9) * std::sin(TAU * f * t) + std::exp(-t * 30) * 0.6 * Noise(noise));
+    }
+    return Finish(std::move(s), 0.8);
+}
+
+std::vector<float> Knock() {
+    std::vector<float> s(Frames(0.25));
+    uint32_t noise = 0xBEEFu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] = static_cast<float>(std::exp(-t * 25) * std::sin(TAU * 140 * t) + std::exp(-t * 120) * 0.3 * Noise(noise));
+    }
+    return Finish(std::move(s), 0.75);
+}
+
+std::vector<float> Slide() {
+    std::vector<float> s(Frames(0.4));
+    uint32_t noise = 0x5EEDu;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * (0.05 + 0.3 * t);  // a swish that brightens as it goes
+        double env = std::sin(std::numbers::pi * std::min(1.0, t / 0.4));
+        s[i] = static_cast<float>(env * low);
+    }
+    AddNote(s, 0.3, 0.05, Note(14), 0.3, Wave::sine, 40);  // the pin clicks home
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> PlugSnap() {
+    std::vector<float> s(Frames(0.5));
+    AddNote(s, 0.00, 0.03, Note(24), 0.6, Wave::square, 60);
+    AddNote(s, 0.06, 0.04, Note(19), 0.7, Wave::square, 50);
+    AddNote(s, 0.10, 0.30, Note(7), 0.5, Wave::soft, 8, false, Note(12));  // power hums up
+    return Finish(std::move(s), 0.7);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
             {"wrong.wav", Wrong(), false},
             {"win.wav", WinJingle(), false},
-            {"music_loop.wav", MusicLoop(), true}};
+            {"music_loop.wav", MusicLoop(), true},
+            {"cannon_shot.wav", CannonShot(), false},
+            {"knock.wav", Knock(), false},
+            {"pin_slide.wav", Slide(), false},
+            {"plug_snap.wav", PlugSnap(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -21,6 +21,11 @@ std::vector<float> WinJingle();
 // Two bars at 120 beats a minute (4 s): bass, chords and a tune; the tails of the last notes
 // wrap around into the start, so the loop is seamless.
 std::vector<float> MusicLoop();
+// The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
+std::vector<float> CannonShot();
+std::vector<float> Knock();
+std::vector<float> Slide();
+std::vector<float> PlugSnap();
 
 std::vector<Sound> AllSounds();
 
