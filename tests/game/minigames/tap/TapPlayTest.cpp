@@ -75,10 +75,10 @@ TEST_F(TapPlayTest, ApplesOutOfOrderAreWrongAndInOrderWinThroughTheWinScreen) {
     EXPECT_EQ(Puzzle()->currentAnswerIndex, 0);
     for (const char* apple : {"Apple 1", "Apple 2", "Apple 3"}) ASSERT_TRUE(play.Tap(apple));
     ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen showing"));
-    EXPECT_EQ(Current(), Data::LevelId::Completed());
+    EXPECT_EQ(Current(), (Data::LevelId{0, 2, 0})) << "the workshop comes next";
     play.Seconds(1);
     ASSERT_TRUE(play.PressNext());
-    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_ComingSoon"); }, "the coming-soon HUB loading"));
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_2"); }, "the workshop HUB loading"));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::warning) + play.log().Count(Engine::LogLevel::error), 0u)
         << play.log().Dump();
 }
