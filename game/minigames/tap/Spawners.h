@@ -37,8 +37,9 @@ public:
     Engine::Routine SpawnOnce();
     Engine::Routine ConstantSpawnRoutine();
     Engine::Vec3 GetPosFromRange();
-    // Random draws come from here, so tests and replays can fix them.
-    std::mt19937 random{std::random_device{}()};
+    // The draws start from a fixed seed, so a headless run repeats to the frame; reseed for
+    // variety.
+    std::mt19937 random{0x5EEDu};
 
 protected:
     void Start() override;
