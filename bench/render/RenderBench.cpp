@@ -6,7 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include <pixman.h>
+
+#include <cmath>
+
 #include "engine/render/DrawSurface.h"
+#include "engine/render/PictureAccess.h"
+#include "engine/render/SpriteBlit.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Svg.h"
 
@@ -134,6 +140,65 @@ void BM_PngEncodeDecode(benchmark::State& state) {
                    std::to_string(frame.Height()) + ", " + std::to_string(png.size() / 1024) + " KiB");
 }
 BENCHMARK(BM_PngEncodeDecode)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+
+// A turned sprite composited over the screen, 1,000 times a frame, by our own loop (0) or by
+// pixman's bilinear OVER with an affine transform (1), the path cairo takes. The same 64x64
+// art (a star, clear around its shape), turned 37 degrees, at scattered places.
+void BM_TurnedPictureComposite(benchmark::State& state) {
+    static const std::string_view STAR = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20"><path d="M10 0 L13 7 L20 7 L14 12 L16 20 L10 15 L4 20 L6 12 L0 7 L7 7 Z" fill="#f4c542"/></svg>)~";
+    const Picture art = RenderSvg({reinterpret_cast<const uint8_t*>(STAR.data()), STAR.size()}, 64, 64);
+    Picture screen = Picture::Create(SCREEN_W, SCREEN_H, PictureFormat::rgba32, Color{0.2f, 0.3f, 0.5f, 1});
+    const PictureData& a = *PictureAccess::Data(art);
+    const PictureData& d = *PictureAccess::Data(screen);
+    const bool usePixman = state.range(0) != 0;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> px(40, SCREEN_W - 40), py(40, SCREEN_H - 40);
+    std::vector<std::pair<double, double>> places(1000);
+    for (auto& p : places) p = {px(random), py(random)};
+    const double angle = 37 * 3.14159265358979 / 180, c = std::cos(angle), sn = std::sin(angle);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, a.Width(), a.Height(),
+                                                   reinterpret_cast<uint32_t*>(a.Pixels()), a.Stride());
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, d.Width(), d.Height(),
+                                                   reinterpret_cast<uint32_t*>(d.Pixels()), d.Stride());
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    double pixels = 0;
+    for (auto _ : state) {
+        pixels = 0;
+        for (const auto& [x, y] : places) {
+            // Source pixels to screen pixels: turn about the art's centre, placed at (x, y).
+            const double m[6] = {c, sn, -sn, c, x - (c * 32 - sn * 32), y - (sn * 32 + c * 32)};
+            if (usePixman) {
+                const double det = m[0] * m[3] - m[2] * m[1];
+                const double ixx = m[3] / det, ixy = -m[2] / det, iyx = -m[1] / det, iyy = m[0] / det;
+                const double ix0 = -(ixx * m[4] + ixy * m[5]), iy0 = -(iyx * m[4] + iyy * m[5]);
+                pixman_transform_t t;
+                pixman_transform_init_identity(&t);
+                t.matrix[0][0] = pixman_double_to_fixed(ixx), t.matrix[0][1] = pixman_double_to_fixed(ixy);
+                t.matrix[0][2] = pixman_double_to_fixed(ix0);
+                t.matrix[1][0] = pixman_double_to_fixed(iyx), t.matrix[1][1] = pixman_double_to_fixed(iyy);
+                t.matrix[1][2] = pixman_double_to_fixed(iy0);
+                pixman_image_set_transform(src, &t);
+                const int bx = static_cast<int>(x) - 46, by = static_cast<int>(y) - 46;
+                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, bx, by, 0, 0, bx, by, 92, 92);
+            } else {
+                BlitImage s{a.Pixels(), a.Width(), a.Height(), a.Stride(), false};
+                BlitImage t{d.Pixels(), d.Width(), d.Height(), d.Stride(), false};
+                int top = 0, bottom = 0;
+                BlitTransformed(s, t, m, {0, 0, d.Width(), d.Height()}, 256, true, top, bottom);
+            }
+            pixels += 64.0 * 64.0;
+        }
+        benchmark::DoNotOptimize(d.Pixels()[0]);
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.counters["ns/pixel"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(usePixman ? "pixman" : "own loop");
+}
+BENCHMARK(BM_TurnedPictureComposite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Engine
