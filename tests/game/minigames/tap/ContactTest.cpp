@@ -327,10 +327,11 @@ TEST_F(ContactTest, PinPullMovesAtItsSpeedAndReverses) {
     world.Step();
     EXPECT_FLOAT_EQ(g->transform().position().x, 5);
     EXPECT_EQ(head->sprite, start);
+    Ref<GameObject> alive(g);
     pin->destroyOnEndMove = true;
     pin->MovePinPull();
     world.Step(2);
-    EXPECT_FALSE(Ref<GameObject>(g)) << "the pin removed itself";
+    EXPECT_FALSE(alive) << "the pin removed itself";
 }
 
 // ---- spawner, proximity character, sockets ----------------------------------------------------
