@@ -32,4 +32,6 @@ size_t GameRandom::Index(size_t count) {
     return std::uniform_int_distribution<size_t>(0, count - 1)(Shared().engine);
 }
 
+float GameRandom::Unit() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(Shared().engine); }
+
 }  // namespace Utility

@@ -1,5 +1,6 @@
 #pragma once
-// The game's one source of chance (the win screen's praise, which sting plays). The host seeds
+// The game's one source of chance (the win screen's praise, which sting plays, where a spawner
+// drops its next piece). The host seeds
 // it once per run: with --seed N, with a fixed seed for headless runs so they repeat exactly,
 // else from the device.
 #include <cstdint>
@@ -18,6 +19,8 @@ public:
     static int Range(int min, int max);
     // An index into a list of `count` entries; 0 when the list is empty.
     static size_t Index(size_t count);
+    // A number from 0 (included) to 1 (excluded).
+    static float Unit();
 };
 
 }  // namespace Utility

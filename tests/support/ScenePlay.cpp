@@ -14,6 +14,7 @@
 #include "game/scenes/SceneTransitionsManager.h"
 #include "game/ui/ButtonBase.h"
 #include "game/ui/WinScreenManager.h"
+#include "game/util/GameRandom.h"
 
 namespace TestPlay {
 
@@ -27,6 +28,8 @@ ScenePlay::ScenePlay(fs::path content) {
     Engine::Paths::SetPersistentDataFolder(data_);
     Engine::PreferenceStore::CloseShared();  // so the shared store opens in this data folder
     Engine::Paths::SetAssetsFolder(fs::absolute(content));
+    // As a headless run of the game: the virtual clock and the fixed seed, so plays repeat.
+    Utility::GameRandom::Seed(Utility::GameRandom::HEADLESS_SEED);
     Engine::WorldOptions options;
     options.virtualClock = true;
     world_ = std::make_unique<Engine::World>(options);

@@ -53,7 +53,7 @@ Routine Spawner::SpawnOnce() {
         // Nowhere listed: the spawner's own place.
         Log::Warning("Spawner on '" + gameObject().name + "' has no positions; it spawns at its own place");
     } else if (spawnPositionMode == SpawnPosition::fromList) {
-        at = points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(random)]->position();
+        at = points[Utility::GameRandom::Index(points.size())]->position();
     } else {
         at = GetPosFromRange();
     }

@@ -3,7 +3,6 @@
 // rhythm, an instantiator of copies on request, a character that turns toward or chases what
 // enters its zones, and plug-in sockets that snap a plug into place unless it was blocked.
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/core/ActionList.h"
@@ -11,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Instantiate.h"
 #include "game/minigames/tap/CollisionDetectors.h"
+#include "game/util/GameRandom.h"
 
 namespace InGame {
 
@@ -37,15 +37,13 @@ public:
     Engine::Routine SpawnOnce();
     Engine::Routine ConstantSpawnRoutine();
     Engine::Vec3 GetPosFromRange();
-    // The draws start from a fixed seed, so a headless run repeats to the frame; reseed for
-    // variety.
-    std::mt19937 random{0x5EEDu};
 
 protected:
     void Start() override;
 
 private:
-    float Uniform01() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
+    // The game's seeded source, so a headless run repeats to the frame and --seed varies it.
+    static float Uniform01() { return Utility::GameRandom::Unit(); }
     bool isSpawning_ = false;
     bool hasRoutine_ = false;
 };
