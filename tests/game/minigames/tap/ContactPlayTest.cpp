@@ -76,6 +76,15 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
             << cannon->bulletObjects.size() << " flying, cloud at " << play.Find("Cloud")->transform().position().x;
         play.Seconds(1.5);  // the ball falls back past the muzzle
     }
+    ASSERT_TRUE(ReachLevel({0, 2, 3}));
+
+    // The red plug slides through the sparks: blocked, it is not snapped in and answers wrong.
+    ASSERT_TRUE(play.ToMinigame("Mini_PlugIn"));
+    ASSERT_TRUE(play.Tap("Red Plug"));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->wrongCount == 1; }, "the red plug judged wrong", 5));
+    play.Seconds(1);
+    EXPECT_NEAR(play.Find("Red Plug")->transform().position().x, 1.4f, 0.05f) << "where it slid, not snapped";
+    ASSERT_TRUE(play.Tap("Green Plug"));
     ASSERT_TRUE(ReachLevel(Data::LevelId::Completed()));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
 }
