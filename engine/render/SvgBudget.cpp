@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cctype>
@@ -646,6 +647,8 @@ private:
     std::string refusal_;
 };
 
+void IgnoreXmlMessage(void*, const char*, ...) {}
+
 }  // namespace
 
 std::string MeasureSvgMarkup(std::span<const uint8_t> bytes, SvgCost& cost) {
@@ -655,10 +658,16 @@ std::string MeasureSvgMarkup(std::span<const uint8_t> bytes, SvgCost& cost) {
                std::to_string(MAX_SVG_BYTES) + ")";
     // Entities are expanded as librsvg expands them, within libxml2's own expansion limits;
     // nothing is fetched from outside.
+    // libxml2 writes some faults (a bad encoding) straight to standard error; the one line
+    // about a refused document is ours to write.
+    const xmlGenericErrorFunc oldHandler = xmlGenericError;
+    void* const oldContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, IgnoreXmlMessage);
     xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<int>(bytes.size()), "svg", nullptr,
                                 XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
                                     XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+    xmlSetGenericErrorFunc(oldContext, oldHandler);
     if (!doc) return {};
     std::string why = Walker(doc).Run(cost);
     xmlFreeDoc(doc);

@@ -67,6 +67,7 @@ TEST(SvgTest, BrokenArtLogsAndGivesThePlaceholder) {
         {"empty", ""},
         {"not xml", "this is not a picture"},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"bad encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><svg><rect \x81wid/></svg>"},
         {"unclosed", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><rect)"},
         {"entity expansion",
          R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa">)"
