@@ -233,18 +233,40 @@ void World::RefreshActivation(GameObject& g) {
     }
 }
 
+int World::AddBeforeAwake(std::function<void(Component&)> hook) {
+    int id = nextHandlerId_++;
+    beforeAwake_.push_back(std::make_unique<AwakeHook>(AwakeHook{id, std::move(hook)}));
+    return id;
+}
+
+void World::RemoveBeforeAwake(int id) {
+    for (auto& hook : beforeAwake_) {
+        if (hook->id == id) hook->removed = true;
+    }
+    if (runningAwakeHooks_ == 0) std::erase_if(beforeAwake_, [](const auto& hook) { return hook->removed; });
+}
+
+void World::RunBeforeAwake(Component& c) {
+    ++runningAwakeHooks_;
+    // By index: a hook may add another, which runs for the next component on.
+    for (size_t i = 0, n = beforeAwake_.size(); i < n; ++i) {
+        AwakeHook& hook = *beforeAwake_[i];
+        if (hook.removed) continue;
+        try {
+            hook.fn(c);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Setting up ") + c.TypeName() + " on '" + c.gameObject().name +
+                       "' failed: " + e.what());
+        }
+    }
+    if (--runningAwakeHooks_ == 0) std::erase_if(beforeAwake_, [](const auto& hook) { return hook->removed; });
+}
+
 void World::ActivateComponent(Component& c) {
     GameObject& g = *c.owner_;
     if (!c.awoken_) {
         c.awoken_ = true;
-        if (beforeAwake_) {
-            try {
-                beforeAwake_(c);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Setting up ") + c.TypeName() + " on '" + g.name +
-                           "' failed: " + e.what());
-            }
-        }
+        if (!beforeAwake_.empty()) RunBeforeAwake(c);
         ObjectId id = c.Id();
         Call(c, &Component::Awake, "Awake");
         if (!Object::IsAlive(id) || !g.activeInHierarchy_) return;

@@ -93,8 +93,11 @@ public:
     int AddPhaseHandler(FramePhase phase, std::function<void()> handler);
     void RemovePhaseHandler(int id);
 
-    // Called for every component right before its Awake (dependency injection hooks here).
-    void SetBeforeAwake(std::function<void(Component&)> hook) { beforeAwake_ = std::move(hook); }
+    // Called for every component right before its Awake, in the order added (dependency
+    // injection hooks here); returns an id for RemoveBeforeAwake. A hook that throws is logged
+    // and the others still run.
+    int AddBeforeAwake(std::function<void(Component&)> hook);
+    void RemoveBeforeAwake(int id);
 
     template <class T>
     T& Subsystem() {
@@ -199,7 +202,14 @@ private:
     std::vector<std::unique_ptr<Handler>> handlers_;
     int nextHandlerId_ = 1;
     bool handlersDirty_ = false;
-    std::function<void(Component&)> beforeAwake_;
+    struct AwakeHook {
+        int id;
+        std::function<void(Component&)> fn;
+        bool removed = false;  // erased once no hook runs, so a running one stays in place
+    };
+    void RunBeforeAwake(Component& c);
+    std::vector<std::unique_ptr<AwakeHook>> beforeAwake_;
+    int runningAwakeHooks_ = 0;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSubsystem>>> subsystems_;
     int constructionDepth_ = 0;
     std::vector<ObjectId> held_;

@@ -31,10 +31,10 @@ std::vector<T*> FindInScene(const Scene& scene) {
 }  // namespace
 
 Injector::Injector(World& world) : world_(world), project_("ProjectContext", &StaticContext::Container()) {
-    world_.SetBeforeAwake([this](Component& c) { InjectComponent(c); });
+    awakeHook_ = world_.AddBeforeAwake([this](Component& c) { InjectComponent(c); });
 }
 
-Injector::~Injector() { world_.SetBeforeAwake(nullptr); }
+Injector::~Injector() { world_.RemoveBeforeAwake(awakeHook_); }
 
 // ---- the before-Awake step ------------------------------------------------------------------
 

@@ -22,7 +22,7 @@ struct ComponentType;
 
 class Injector : public WorldSubsystem {
 public:
-    // Takes the world's before-Awake hook; gives it back when the world ends.
+    // Adds a before-Awake hook to the world; removes it when the world ends.
     explicit Injector(World& world);
     ~Injector() override;
 
@@ -56,6 +56,7 @@ private:
     void ForgetUnloadedScenes();
 
     World& world_;
+    int awakeHook_ = 0;
     DiContainer project_;
     bool projectBuilt_ = false;
     Ref<ProjectContext> projectContext_;

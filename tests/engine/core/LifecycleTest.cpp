@@ -54,6 +54,25 @@ TEST_F(LifecycleTest, HandlersMayRemoveThemselvesAndAddOthersWhileRunning) {
     EXPECT_THAT(journal, ElementsAre("once", "added"));
 }
 
+TEST_F(LifecycleTest, EveryBeforeAwakeHookRunsInOrderAndRemovingOneKeepsTheOthers) {
+    int first = world.AddBeforeAwake([&](Component& c) { journal.push_back(c.name() + ".first"); });
+    world.AddBeforeAwake([&](Component& c) {
+        journal.push_back(c.name() + ".second");
+        throw std::runtime_error("broken hook");
+    });
+    world.AddBeforeAwake([&](Component& c) {
+        journal.push_back(c.name() + ".third");
+        // Removing a hook while the hooks run takes effect from the next component on.
+        world.RemoveBeforeAwake(first);
+    });
+    LogCapture log;
+    Make("A");
+    Make("B");
+    EXPECT_THAT(journal, ElementsAre("A.first", "A.second", "A.third", "A.Awake", "A.OnEnable", "B.second",
+                                     "B.third", "B.Awake", "B.OnEnable"));
+    EXPECT_TRUE(log.Contains(LogLevel::error, "Setting up Recorder on 'B' failed: broken hook")) << log.Dump();
+}
+
 TEST_F(LifecycleTest, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
     Make("A");
     EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable"));
