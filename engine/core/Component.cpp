@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -26,7 +27,18 @@ Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 const std::string& Component::name() const { return owner_->name; }
 
+namespace {
+std::unordered_map<std::type_index, std::string>& RegisteredNames() {
+    static std::unordered_map<std::type_index, std::string> names;
+    return names;
+}
+}  // namespace
+
+void NameComponentType(std::type_index type, std::string name) { RegisteredNames()[type] = std::move(name); }
+
 std::string Component::TypeName() const {
+    auto& names = RegisteredNames();
+    if (auto it = names.find(typeid(*this)); it != names.end()) return it->second;
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);

@@ -3,6 +3,7 @@
 // down in World.h. A component that does not override Update, FixedUpdate or LateUpdate costs
 // nothing per frame once its first frame has passed: the base hooks take it off the lists.
 #include <string>
+#include <typeindex>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -12,6 +13,10 @@ namespace Engine {
 class GameObject;
 class Transform;
 class World;
+
+// Called by the component registry, once per registered type: Component::TypeName answers the
+// registered name, so no component restates it.
+void NameComponentType(std::type_index type, std::string name);
 
 class Component : public Object {
 public:
@@ -38,8 +43,9 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // The registered type name (or the C++ name for unregistered types), for messages.
-    virtual std::string TypeName() const;
+    // The name the component registry gave this exact type (or the C++ name for unregistered
+    // types), for messages.
+    std::string TypeName() const;
 
 protected:
     Component();

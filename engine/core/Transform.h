@@ -52,8 +52,6 @@ public:
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
 
-    std::string TypeName() const override { return "Transform"; }
-
 private:
     Vec3 localPosition_{};
     Quat localRotation_ = Quat::Identity();

@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/di/Injectable.h"
 #include "engine/scene/Registry.h"
 
 namespace Engine {
@@ -24,11 +23,11 @@ std::string DescribeInstance(ObjectId owner, const std::string& instanceType) {
 }
 
 // One loop for components and plain objects: resolve, assign, report what is missing.
-template <class Injection, class Target, class Consumer>
-bool FillFields(const DiContainer& container, const std::vector<Injection>& injections, Target& target,
+template <class Consumer>
+bool FillFields(const DiContainer& container, const std::vector<InjectionInfo>& injections, void* target,
                 Consumer&& consumer) {
     bool complete = true;
-    for (const Injection& injection : injections) {
+    for (const InjectionInfo& injection : injections) {
         if (void* service = container.TryResolve(injection.type)) {
             injection.assign(target, service);
             continue;
@@ -108,7 +107,7 @@ std::string DiContainer::WithArticle(const std::string& typeName) {
 }
 
 bool DiContainer::InjectFields(const std::vector<InjectionInfo>& injections, Component& target) const {
-    return FillFields(*this, injections, target,
+    return FillFields(*this, injections, static_cast<Component*>(&target),
                       [&] { return target.TypeName() + " on '" + target.gameObject().name + "'"; });
 }
 
@@ -119,31 +118,19 @@ bool DiContainer::Inject(Component& component) const {
 }
 
 bool DiContainer::InjectPlain(void* object, std::type_index type) const {
-    const InjectableType* table = InjectableRegistry::Instance().Find(type);
-    if (!table) {
-        Log::Error(std::string("No injected fields are registered for the type ") + type.name() +
-                   "; declare them with INKSTORY_INJECTABLE before injecting it by hand.");
+    const StructInfo* table = FindStruct(type);
+    if (!table || table->injections.empty()) {
+        Log::Error(std::string("No injected fields are registered for the type ") +
+                   (table ? table->name : type.name()) +
+                   "; declare them with Inject in its registration before injecting it by hand.");
         return false;
     }
-    return FillFields(*this, table->injections, object,
-                      [&] { return table->name + " (injected by hand)"; });
+    return FillFields(*this, table->injections, object, [&] { return table->name + " (injected by hand)"; });
 }
 
 DiContainer& StaticContext::Container() {
     static DiContainer container("static");
     return container;
-}
-
-InjectableRegistry& InjectableRegistry::Instance() {
-    static InjectableRegistry registry;
-    return registry;
-}
-
-const InjectableType* InjectableRegistry::Find(std::type_index type) const {
-    for (const auto& t : types_) {
-        if (t->type == type) return t.get();
-    }
-    return nullptr;
 }
 
 }  // namespace Engine

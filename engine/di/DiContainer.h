@@ -74,8 +74,8 @@ public:
     template <class T>
     bool HasLocalBinding() const { return FindLocal(typeid(T)) != nullptr; }
 
-    // Fills the registered injected fields of a component or of a plain object registered with
-    // INKSTORY_INJECTABLE, from this container and its parents. Every required field that
+    // Fills the registered injected fields of a component or of a plain registered object (a
+    // clip behaviour or struct whose registration lists Inject fields), from this container and its parents. Every required field that
     // nothing binds is logged as an error naming the consumer, the field and the type, and is
     // left empty; returns true when every required field was filled.
     bool Inject(Component& component) const;

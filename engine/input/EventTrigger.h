@@ -31,8 +31,6 @@ public:
     void OnDrag(PointerEventData& e) override { drag.Invoke(&e); }
     void OnEndDrag(PointerEventData& e) override { endDrag.Invoke(&e); }
     void OnDrop(PointerEventData& e) override { drop.Invoke(&e); }
-
-    std::string TypeName() const override { return "EventTrigger"; }
 };
 
 }  // namespace Engine

@@ -26,8 +26,6 @@ public:
     // The distance along the ray to the shape, or a negative number when the ray misses.
     float Intersect(const Ray& ray, Vec3* hitPoint = nullptr) const;
 
-    std::string TypeName() const override { return "TouchArea"; }
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

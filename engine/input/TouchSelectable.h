@@ -62,8 +62,6 @@ public:
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;
 
-    std::string TypeName() const override { return "TouchSelectable"; }
-
 protected:
     void OnDisable() override;
 

@@ -15,4 +15,24 @@ std::string ReadContext::ValuePath() const {
     return out;
 }
 
+Component* SingleComponent(const GameObject& object, std::string_view typeName,
+                           const std::function<bool(const Component&)>& isInstance, const std::string& who,
+                           std::string_view use, ReadContext& ctx) {
+    Component* match = nullptr;
+    size_t count = 0;
+    for (const auto& c : object.components()) {
+        if (!isInstance(*c)) continue;
+        if (!match) match = c.get();
+        ++count;
+    }
+    if (count == 1) return match;
+    if (count == 0) {
+        ctx.Error(who + " has no " + std::string(typeName));
+    } else {
+        ctx.Error(who + " has " + std::to_string(count) + " components of type " + std::string(typeName) +
+                  "; give the one you mean an \"id\" and " + std::string(use));
+    }
+    return nullptr;
+}
+
 }  // namespace Engine

@@ -88,6 +88,13 @@ public:
     Json ReferenceTo(const Object* target) override;
 };
 
+// The one component of `object` that `isInstance` accepts, for a reference or an action that
+// names an object where a component is meant. None, or more than one, is reported through
+// `ctx` (`who` names the object, `use` says what to do with an id) and gives nullptr.
+Component* SingleComponent(const GameObject& object, std::string_view typeName,
+                           const std::function<bool(const Component&)>& isInstance, const std::string& who,
+                           std::string_view use, ReadContext& ctx);
+
 // ---- runtime tables for enums, plain structs and assets --------------------------------------
 
 struct EnumInfo {
@@ -96,6 +103,18 @@ struct EnumInfo {
 };
 const EnumInfo* FindEnum(std::type_index type);
 bool RegisterEnum(std::type_index type, EnumInfo info);
+
+// A field that dependency injection fills with the service bound to `type`: of a component
+// (before its Awake) or of a plain registered object (a clip behaviour, injected by hand).
+struct InjectionInfo {
+    std::string field;
+    std::type_index type;  // the bound service type the field asks for
+    std::string typeName;
+    bool optional = false;
+    // Stores a service. `object` points at the registered type's object (at its Component base
+    // for components); `service` points at an object of exactly `type`.
+    std::function<void(void* object, void* service)> assign;
+};
 
 struct StructFieldInfo {
     std::string name;
@@ -106,6 +125,7 @@ struct StructFieldInfo {
 struct StructInfo {
     std::string name;
     std::vector<StructFieldInfo> fields;
+    std::vector<InjectionInfo> injections;
 };
 const StructInfo* FindStruct(std::type_index type);
 bool RegisterStruct(std::type_index type, StructInfo info);
@@ -416,13 +436,11 @@ struct FieldCodec<Ref<T>> {
             if constexpr (std::is_base_of_v<Component, T>) {
                 // A reference to an object picks its one component of the field's type.
                 if (auto* g = dynamic_cast<GameObject*>(o)) {
-                    auto all = g->GetComponents<T>();
-                    if (all.size() > 1) {
-                        ctx.Error("'" + g->name + "' has " + std::to_string(all.size()) + " components of type " +
-                                  TypeName<T>() + "; give the one you mean an \"id\" and reference that id");
-                        return false;
-                    }
-                    target = all.empty() ? nullptr : all.front();
+                    Component* one = SingleComponent(
+                        *g, TypeName<T>(), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+                        "the referenced object '" + g->name + "'", "reference that id", ctx);
+                    if (!one) return false;
+                    target = static_cast<T*>(one);
                 }
             } else if constexpr (std::is_same_v<T, GameObject>) {
                 if (auto* c = dynamic_cast<Component*>(o)) target = &c->gameObject();
@@ -501,13 +519,23 @@ public:
         return *this;
     }
 
+    // A field the injector fills by hand (DiContainer::Inject) with the service bound to V.
+    template <class V>
+    StructBuilder& Inject(std::string field, V* S::*member, bool optional = false) {
+        info_.injections.push_back({std::move(field), typeid(V), TypeName<V>(), optional,
+                                    [member](void* o, void* v) { static_cast<S*>(o)->*member = static_cast<V*>(v); }});
+        return *this;
+    }
+    template <class V>
+    StructBuilder& InjectOptional(std::string field, V* S::*member) { return Inject(std::move(field), member, true); }
+
 private:
     StructInfo& info_;
 };
 
 template <class S>
 bool DescribeStruct(std::string name, void (*describe)(StructBuilder<S>&)) {
-    StructInfo info{std::move(name), {}};
+    StructInfo info{std::move(name), {}, {}};
     StructBuilder<S> builder(info);
     describe(builder);
     return RegisterStruct(typeid(S), std::move(info));

@@ -89,11 +89,19 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) const {
 const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {
     if (const ComponentType* exact = Find(std::type_index(typeid(component)))) return exact;
     // Otherwise the registered type with the longest chain of registered bases that matches.
+    std::function<size_t(const ComponentType&, int)> chain = [&](const ComponentType& t, int guard) -> size_t {
+        size_t longest = 0;
+        for (auto base : t.bases) {
+            const ComponentType* b = guard < 16 ? Find(base) : nullptr;
+            if (b) longest = std::max(longest, 1 + chain(*b, guard + 1));
+        }
+        return longest;
+    };
     const ComponentType* best = nullptr;
     size_t bestDepth = 0;
     for (const auto& t : types_) {
         if (!t->isInstance(component)) continue;
-        size_t depth = t->fields.size() + t->operations.size() + 1;
+        size_t depth = chain(*t, 0);
         if (!best || depth > bestDepth) {
             best = t.get();
             bestDepth = depth;
@@ -203,7 +211,8 @@ Object* PlainReadContext::ResolveReference(const Json& reference) {
 Json PlainWriteContext::ReferenceTo(const Object* target) {
     if (auto* g = dynamic_cast<const GameObject*>(target)) return Json{{"object", g->name}};
     if (auto* c = dynamic_cast<const Component*>(target)) {
-        return Json{{"object", c->gameObject().name}, {"component", c->TypeName()}};
+        const ComponentType* type = ComponentRegistry::Instance().TypeOf(*c);
+        return Json{{"object", c->gameObject().name}, {"component", type ? type->name : c->TypeName()}};
     }
     return nullptr;
 }
@@ -330,21 +339,9 @@ bool ReadActionEntry(const Json& item, ActionEntry& entry, ReadContext& ctx, boo
     }
     Component* component = targetComponent && type->isInstance(*targetComponent) ? targetComponent : nullptr;
     if (!component) {
-        size_t count = 0;
-        for (const auto& c : object.components()) {
-            if (!type->isInstance(*c)) continue;
-            if (!component) component = c.get();
-            ++count;
-        }
-        if (!component) {
-            ctx.Error("'" + object.name + "' has no " + entry.component);
-            return false;
-        }
-        if (count > 1) {
-            ctx.Error("'" + object.name + "' has " + std::to_string(count) + " components of type " + entry.component +
-                      "; give the one you mean an \"id\" and make that id the target");
-            return false;
-        }
+        component = SingleComponent(object, entry.component, type->isInstance, "'" + object.name + "'",
+                                    "make that id the target", ctx);
+        if (!component) return false;
     }
     const OperationInfo* op = type->FindOperation(entry.operation);
     std::string label = entry.component + "." + entry.operation;

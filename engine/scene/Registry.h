@@ -47,16 +47,6 @@ struct OperationInfo {
     std::function<bool(const Json& argument, std::any& value, ReadContext&)> decodeArgument;
 };
 
-// A field that dependency injection fills before Awake.
-struct InjectionInfo {
-    std::string field;
-    std::type_index type;   // the bound service type the field asks for
-    std::string typeName;
-    bool optional = false;
-    // Stores a service; `service` points at an object of exactly `type`.
-    std::function<void(Component&, void* service)> assign;
-};
-
 struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
@@ -184,8 +174,9 @@ public:
     template <class S, class C>
     TypeBuilder& Inject(std::string field, S* C::*member, bool optional = false) {
         static_assert(std::is_base_of_v<C, T>);
-        InjectionInfo i{std::move(field), typeid(S), TypeName<S>(), optional,
-                        [member](Component& c, void* s) { static_cast<T&>(c).*member = static_cast<S*>(s); }};
+        InjectionInfo i{std::move(field), typeid(S), TypeName<S>(), optional, [member](void* c, void* s) {
+                            static_cast<T&>(*static_cast<Component*>(c)).*member = static_cast<S*>(s);
+                        }};
         type_.ownInjections.push_back(std::move(i));
         return *this;
     }
@@ -206,6 +197,7 @@ bool ComponentRegistry::Register(std::string name, void (*describe)(TypeBuilder<
         type->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }
     type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    NameComponentType(typeid(T), type->name);
     TypeBuilder<T> builder(*type);
     describe(builder);
     types_.push_back(std::move(type));

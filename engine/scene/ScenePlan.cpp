@@ -743,24 +743,8 @@ public:
             Error("unknown component type " + Quote(typeName) + " in a reference to " + Quote(name));
             return nullptr;
         }
-        Component* match = nullptr;
-        size_t count = 0;
-        for (const auto& c : g->components()) {
-            if (type->isInstance(*c)) {
-                if (!match) match = c.get();
-                ++count;
-            }
-        }
-        if (count == 0) {
-            Error(Quote(g->name) + " (id " + Quote(name) + ") has no " + typeName);
-            return nullptr;
-        }
-        if (count > 1) {
-            Error(Quote(g->name) + " (id " + Quote(name) + ") has " + std::to_string(count) + " components of type " +
-                  typeName + "; give the one you mean an \"id\" and reference that id");
-            return nullptr;
-        }
-        return match;
+        return SingleComponent(*g, typeName, type->isInstance, Quote(g->name) + " (id " + Quote(name) + ")",
+                               "reference that id", *this);
     }
 
 private:

@@ -14,8 +14,6 @@ public:
     void OnPointerClick(PointerEventData& eventData) override;
     void OnSubmit(BaseEventData& eventData) override;
 
-    std::string TypeName() const override { return "Button"; }
-
 private:
     void Press();
 };

@@ -27,8 +27,6 @@ public:
     UiMatrix RootToScreen(Vec2 screenSize) const;
     bool IsRootCanvas() const;
 
-    std::string TypeName() const override { return "Canvas"; }
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

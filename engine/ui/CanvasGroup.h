@@ -15,8 +15,6 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
-
-    std::string TypeName() const override { return "CanvasGroup"; }
 };
 
 // What the groups on an object and its ancestors allow.

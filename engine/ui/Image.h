@@ -39,8 +39,6 @@ public:
     // The visible part of `rect` as a polygon (counter-clockwise); the whole rectangle for a
     // simple image, nothing for a fill of 0.
     std::vector<Vec2> FillShape(const UiRect& rect) const;
-
-    std::string TypeName() const override { return "Image"; }
 };
 
 // The fill polygon of any rectangle, for renderers and tests.

@@ -42,8 +42,6 @@ public:
     // Sets the size, keeping the anchors (sizeDelta = size - anchor box size).
     void SetSizeWithCurrentAnchors(Vec2 size);
 
-    std::string TypeName() const override { return "RectTransform"; }
-
 private:
     friend class UiSystem;
     // The element's rectangle and local-to-screen map, walking up the hierarchy.

@@ -66,8 +66,6 @@ public:
     void OnSelect(BaseEventData& eventData) override;
     void OnDeselect(BaseEventData& eventData) override;
 
-    std::string TypeName() const override { return "Selectable"; }
-
 protected:
     void Awake() override;
     void OnEnable() override;

@@ -34,8 +34,6 @@ public:
     TextAnchor alignment = TextAnchor::upperLeft;
     float lineSpacing = 1;
     bool wrap = true;
-
-    std::string TypeName() const override { return "Text"; }
 };
 
 }  // namespace Engine::UI

@@ -16,8 +16,6 @@ public:
     Engine::Ref<Engine::UI::Text> thoughtText;
 
     void SetDialogue(const std::string& dialogue);
-
-    std::string TypeName() const override { return "DialogueBubble"; }
 };
 
 }  // namespace InGame::HUB

@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/di/DiContainer.h"
-#include "engine/di/Injectable.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "game/hub/DialogueBubble.h"
 #include "game/localization/LocalizationManager.h"
@@ -70,11 +69,8 @@ void DialogueBehaviour::ProcessFrame(const Engine::ClipFrame& frame) {
 
 INKSTORY_CLIP_BEHAVIOUR(DialogueBehaviour, "DialogueClip") {
     s.Field("dialogueId", &DialogueBehaviour::dialogueId)
-        .Field("lettersPerSecond", &DialogueBehaviour::lettersPerSecond);
-}
-
-INKSTORY_INJECTABLE(DialogueBehaviour, "DialogueBehaviour") {
-    type.Inject("localizationManager", &DialogueBehaviour::localizationManager);
+        .Field("lettersPerSecond", &DialogueBehaviour::lettersPerSecond)
+        .Inject("localizationManager", &DialogueBehaviour::localizationManager);
 }
 
 }  // namespace Timeline

@@ -22,8 +22,6 @@ public:
 
     // Every notification of the director on this object; only HUB event markers submit.
     void OnNotify(Engine::PlayableDirector& origin, const Engine::Marker& marker) override;
-
-    std::string TypeName() const override { return "HUBEventReceiver"; }
 };
 
 }  // namespace Timeline

@@ -28,8 +28,6 @@ public:
     // there is none. Bots and tools press it with Submit(), as a tap would.
     ActionButton* WaitingButton() const;
 
-    std::string TypeName() const override { return "HUBTimelineUIManager"; }
-
 protected:
     void Awake() override;
     void Start() override;

@@ -29,8 +29,6 @@ public:
     // is not among them leaves them all idle. Finds the cameras first if none are listed.
     void SetVCam(Engine::VirtualCamera* targetCam);
 
-    std::string TypeName() const override { return "VCamManager"; }
-
 protected:
     void Start() override { FindCams(); }
 };

@@ -45,8 +45,6 @@ public:
     Engine::ActionList<> OnSubmitted;
     using ButtonBase::OnSubmit;
 
-    std::string TypeName() const override { return "ActionButton"; }
-
 protected:
     void OnSubmit() override;
 };

@@ -37,8 +37,6 @@ public:
     // Jumps to the previously shown progress, then tweens to the manager's current one.
     void SetFill();
 
-    std::string TypeName() const override { return "ProgressBar"; }
-
 protected:
     void Start() override;
     void OnDestroy() override;
@@ -57,8 +55,6 @@ public:
     // Shows the text and flashes the label: fade in, then out.
     void OnProgressUpdated();
 
-    std::string TypeName() const override { return "ProgressText"; }
-
 protected:
     void Start() override;
     void OnDestroy() override;
@@ -76,8 +72,6 @@ public:
 
     void UpdateText();
 
-    std::string TypeName() const override { return "PositiveText"; }
-
 protected:
     void OnEnable() override;
     void Update() override;
@@ -93,8 +87,6 @@ public:
 
     Engine::Ref<Engine::UI::Text> levelText;
     std::string title = DEFAULT_TITLE;  // configuration
-
-    std::string TypeName() const override { return "LevelText"; }
 
 protected:
     void Start() override;

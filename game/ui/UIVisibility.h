@@ -42,8 +42,6 @@ public:
     void MainUICheatCheck();
     void BackButtonCheatCheck();
 
-    std::string TypeName() const override { return "UIGlobalManager"; }
-
 protected:
     void Update() override;
 
@@ -63,8 +61,6 @@ public:
 
     void SetMainCanvas();
     void SetSubCanvas();
-
-    std::string TypeName() const override { return "UICurrentManager"; }
 
 protected:
     void OnEnable() override;

@@ -41,8 +41,6 @@ public:
     // Not wired yet: the cross-promotion service that fills the tile does not exist.
     void UpdateCrossPromote();
 
-    std::string TypeName() const override { return "WinScreenManager"; }
-
 protected:
     void Start() override;
     void OnDestroy() override;

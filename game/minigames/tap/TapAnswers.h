@@ -22,8 +22,6 @@ public:
     void OnDeselected();
     virtual void Tap();
 
-    std::string TypeName() const override { return "TappableObject"; }
-
 protected:
     void Awake() override;
 };

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/DiContainer.h"
-#include "engine/di/Injectable.h"
+#include "engine/scene/FieldCodec.h"
 #include "tests/engine/di/DiFixture.h"
 
 using namespace Engine;
@@ -21,8 +21,8 @@ struct DialogueBehaviour {
     ProgressionManager* progressionManager = nullptr;  // optional
 };
 
-INKSTORY_INJECTABLE(DialogueBehaviour, "DialogueBehaviour") {
-    type.Inject("localizationManager", &DialogueBehaviour::localizationManager)
+INKSTORY_STRUCT(DialogueBehaviour, "DialogueBehaviour") {
+    s.Inject("localizationManager", &DialogueBehaviour::localizationManager)
         .InjectOptional("progressionManager", &DialogueBehaviour::progressionManager);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DiContainerTest, PlainObjectsAreInjectedByHandFromTheStaticContainer) {
     } unregistered;
     log.Clear();
     EXPECT_FALSE(StaticContext::Container().Inject(unregistered));
-    EXPECT_TRUE(log.Contains(LogLevel::error, "declare them with INKSTORY_INJECTABLE")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::error, "declare them with Inject in its registration")) << log.Dump();
 }
 
 }  // namespace

@@ -122,6 +122,25 @@ TEST_P(CodecWrongKindTest, NamesTheFieldAndWhatWasExpected) {
     EXPECT_TRUE(result.roots.empty());
 }
 
+// Registered under a name other than its C++ name, as a spec name may be.
+struct NamedElsewhere : Component {};
+struct UnregisteredSquare : Square {};
+INKSTORY_COMPONENT(NamedElsewhere, "OtherName") {}
+
+TEST(RegistryNames, TypeNameIsTheRegisteredNameOfTheExactType) {
+    World world;
+    GameObject* g = GameObject::Create("G");
+    EXPECT_EQ(g->AddComponent<NamedElsewhere>()->TypeName(), "OtherName");
+    EXPECT_EQ(g->transform().TypeName(), "Transform");
+    // An unregistered type says what it is; the registry still knows its registered base.
+    auto* derived = g->AddComponent<UnregisteredSquare>();
+    EXPECT_EQ(derived->TypeName(), "UnregisteredSquare");
+    ASSERT_NE(ComponentRegistry::Instance().TypeOf(*derived), nullptr);
+    EXPECT_EQ(ComponentRegistry::Instance().TypeOf(*derived)->name, "Square");
+    PlainWriteContext write;
+    EXPECT_EQ(write.ReferenceTo(derived), (Json{{"object", "G"}, {"component", "Square"}}));
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Kinds, CodecWrongKindTest, ::testing::Values(
     WrongKind{"flag", "1", "flag': expected true or false, got 1"},

@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/di/Contexts.h"
-#include "engine/di/Injectable.h"
 #include "engine/di/Injector.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
@@ -30,8 +30,8 @@ struct HandInjectedLine {
 
 }  // namespace
 
-INKSTORY_INJECTABLE(HandInjectedLine, "HandInjectedLine") {
-    type.Inject("localizationManager", &HandInjectedLine::localizationManager);
+INKSTORY_STRUCT(HandInjectedLine, "HandInjectedLine") {
+    s.Inject("localizationManager", &HandInjectedLine::localizationManager);
 }
 
 namespace {
