@@ -4,8 +4,11 @@
 //   SingletonPersistent<T>           a component that registers itself and survives scene changes
 //   SingletonPersistentAutoCreate<T> the same, found or created on first access to Instance()
 //   SingletonScene<T>                a component registered for the life of its scene
+// The component kinds register per World: Instance() answers the current World's.
 // A second component of the component kinds destroys its own scene object when it wakes up.
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -28,21 +31,36 @@ protected:
 };
 
 namespace detail {
+// The registered component singletons of one World, so two worlds each have their own.
+class SingletonTable : public WorldSubsystem {
+public:
+    explicit SingletonTable(World&) {}
+    std::unordered_map<std::type_index, Ref<Component>> instances;
+};
+
 template <class T>
-Ref<T>& RegisteredInstance() {
-    static Ref<T> instance;
-    return instance;
+T* RegisteredInstance(World* world) {
+    if (!world) return nullptr;
+    auto* table = world->FindSubsystem<SingletonTable>();
+    if (!table) return nullptr;
+    auto it = table->instances.find(typeid(T));
+    return it == table->instances.end() ? nullptr : static_cast<T*>(it->second.Get());
+}
+
+template <class T>
+void Register(World& world, T* instance) {
+    world.Subsystem<SingletonTable>().instances[typeid(T)] = instance;
 }
 
 // Registers the component or, when another instance is registered, destroys its object.
 template <class T>
 bool ClaimInstance(T* self) {
-    Ref<T>& registered = RegisteredInstance<T>();
-    if (registered && registered.Get() != self) {
+    T* registered = RegisteredInstance<T>(&self->world());
+    if (registered && registered != self) {
         self->world().Destroy(&self->gameObject());
         return false;
     }
-    registered = self;
+    Register(self->world(), self);
     return true;
 }
 
@@ -59,7 +77,7 @@ bool ClaimPersistentInstance(T* self) {
 template <class T>
 class SingletonPersistent : public Component {
 public:
-    static T* Instance() { return detail::RegisteredInstance<T>().Get(); }
+    static T* Instance() { return detail::RegisteredInstance<T>(World::Current()); }
 
 protected:
     // Derived classes that override Awake call this first and stop when it returns false.
@@ -67,24 +85,30 @@ protected:
     void Awake() override { ClaimSingleton(); }
 };
 
-template <class T>
+// What the singleton kinds write before their messages: nothing, unless the game names its own
+// (a type with `static constexpr const char* logTag`).
+struct UntaggedLog {
+    static constexpr const char* logTag = "";
+};
+
+template <class T, class LogTag = UntaggedLog>
 class SingletonPersistentAutoCreate : public Component {
 public:
     static T* Instance() {
-        Ref<T>& registered = detail::RegisteredInstance<T>();
-        if (registered) return registered.Get();
         World* world = World::Current();
+        if (T* registered = detail::RegisteredInstance<T>(world)) return registered;
         if (!world) return nullptr;
         auto found = world->FindObjectsOfType<T>(true);
         if (found.size() > 1) {
-            Log::Error("[Korvane]There is more than one " + ::Engine::TypeName<T>() + " in the scene.");
+            Log::Error(std::string(LogTag::logTag) + "There is more than one " + ::Engine::TypeName<T>() +
+                       " in the scene.");
         }
         T* instance = found.empty() ? nullptr : found.front();
         if (!instance) {
             GameObject* g = GameObject::Create(::Engine::TypeName<T>());
             instance = g->AddComponent<T>();
         }
-        registered = instance;
+        detail::Register(*world, instance);
         if (instance->transform().parent()) instance->transform().SetParent(nullptr);
         world->DontDestroyOnLoad(instance->gameObject());
         return instance;
@@ -98,7 +122,7 @@ protected:
 template <class T>
 class SingletonScene : public Component {
 public:
-    static T* Instance() { return detail::RegisteredInstance<T>().Get(); }
+    static T* Instance() { return detail::RegisteredInstance<T>(World::Current()); }
 
 protected:
     bool ClaimSingleton() { return detail::ClaimInstance(static_cast<T*>(this)); }

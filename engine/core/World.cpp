@@ -8,10 +8,15 @@
 namespace Engine {
 namespace {
 World* g_current = nullptr;
+// Every live world in the order created, so ending one never leaves Current dangling.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
+}  // namespace
 
 World::World(WorldOptions options) : options_(options) {
-    previous_ = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
     persistent_ = std::make_unique<Scene>();
     persistent_->name_ = "DontDestroyOnLoad";
@@ -28,10 +33,13 @@ World::~World() {
     while (persistent_->roots_.size() > 0) DestroyObjectNow(*persistent_->roots_.back());
     subsystems_.clear();
     routines_.StopEverything();
-    if (g_current == this) g_current = previous_;
+    std::erase(LiveWorlds(), this);
+    if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World* World::Current() { return g_current; }
+
+void World::MakeCurrent() { g_current = this; }
 
 // ---- frame loop -----------------------------------------------------------------------------
 

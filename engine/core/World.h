@@ -55,8 +55,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that game code talks to: the most recently created one still alive.
+    // The world that game code talks to (GameObject::Create without a parent, singletons, the
+    // static container): the one stepping now, else the one made current last, else the most
+    // recently created one still alive.
     static World* Current();
+    void MakeCurrent();
 
     void Step();
     void Step(int frames);
@@ -187,7 +190,6 @@ private:
     TimeState time_;
     RoutineScheduler routines_;
     std::chrono::steady_clock::time_point lastFrame_;
-    World* previous_ = nullptr;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;

@@ -1,7 +1,7 @@
 #pragma once
 // The contexts that dependency injection builds its containers from, declared in scene files:
 //
-//   static container          StaticContext::Container(), above everything
+//   static container          StaticContext::Container(world), above everything, one per World
 //     application-wide         the ProjectContext component, built once, lives for the run
 //       scene contexts         one SceneContext component per scene, with a declared parent
 //

@@ -128,9 +128,12 @@ bool DiContainer::InjectPlain(void* object, std::type_index type) const {
     return FillFields(*this, table->injections, object, [&] { return table->name + " (injected by hand)"; });
 }
 
+DiContainer& StaticContext::Container(World& world) { return world.Subsystem<StaticContext>().container_; }
+
 DiContainer& StaticContext::Container() {
-    static DiContainer container("static");
-    return container;
+    if (World* world = World::Current()) return Container(*world);
+    static DiContainer outsideAnyWorld("static");
+    return outsideAnyWorld;
 }
 
 }  // namespace Engine

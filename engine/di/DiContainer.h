@@ -19,6 +19,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -148,12 +149,18 @@ private:
     std::unordered_map<std::type_index, Binding, TypeHash, TypeEqual> bindings_;
 };
 
-// The container above every context. It serves objects that no scene context injects
-// (timeline clip behaviours and other plain objects injected by hand) and is the last stop of
-// every lookup. It lives for the whole process.
-class StaticContext {
+// The container above every context of one World. It serves objects that no scene context
+// injects (timeline clip behaviours and other plain objects injected by hand) and is the last
+// stop of every lookup. It lives as long as its World, so two worlds never share bindings.
+class StaticContext : public WorldSubsystem {
 public:
+    explicit StaticContext(World&) {}
+    static DiContainer& Container(World& world);
+    // The current World's (World::Current); without any World, one kept for the process.
     static DiContainer& Container();
+
+private:
+    DiContainer container_{"static"};
 };
 
 }  // namespace Engine

@@ -30,7 +30,7 @@ std::vector<T*> FindInScene(const Scene& scene) {
 
 }  // namespace
 
-Injector::Injector(World& world) : world_(world), project_("ProjectContext", &StaticContext::Container()) {
+Injector::Injector(World& world) : world_(world), project_("ProjectContext", &StaticContext::Container(world)) {
     awakeHook_ = world_.AddBeforeAwake([this](Component& c) { InjectComponent(c); });
 }
 

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 namespace Engine {
 namespace {
 
-constexpr const char* APP_FOLDER_NAME = "inkstory";
 constexpr const char* ASSETS_FOLDER_NAME = "content";
 
 struct PathState {
+    std::string applicationName;
     std::optional<fs::path> dataFolder;
     bool dataFolderReady = false;
     std::optional<fs::path> assetsFolder;
@@ -54,17 +54,31 @@ std::optional<fs::path> FindAssetsAbove(fs::path start) {
     return std::nullopt;
 }
 
+std::string ExecutableName() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec || exe.filename().empty() ? std::string("app") : exe.filename().string();
+}
+
 }  // namespace
 
+void Paths::SetApplicationName(std::string name) { State().applicationName = std::move(name); }
+
+std::string Paths::ApplicationName() {
+    const std::string& name = State().applicationName;
+    return name.empty() ? ExecutableName() : name;
+}
+
 fs::path Paths::DefaultPersistentDataFolder() {
+    const std::string app = ApplicationName();
     // Relative values are invalid by the XDG rules and are ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME");
         xdg && *xdg && fs::path(xdg).is_absolute()) {
-        return fs::path(xdg) / APP_FOLDER_NAME;
+        return fs::path(xdg) / app;
     }
     fs::path home = HomeFolder();
-    if (home.empty()) return Absolute(fs::path(".inkstory-data"));
-    return home / ".local" / "share" / APP_FOLDER_NAME;
+    if (home.empty()) return Absolute(fs::path("." + app + "-data"));
+    return home / ".local" / "share" / app;
 }
 
 fs::path Paths::DefaultAssetsFolder() {

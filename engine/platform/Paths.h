@@ -4,14 +4,21 @@
 // shipped with the build). Both are process-wide and main-thread only; the host sets them from
 // its command line before anything reads them.
 #include <filesystem>
+#include <string>
 
 namespace Engine {
 
 class Paths {
 public:
+    // The name of the application's own folder under the platform's data home. The game sets it
+    // before anything reads the data folder; default: the executable's file name.
+    static void SetApplicationName(std::string name);
+    static std::string ApplicationName();
+
     // The persistent data folder, created (with its parents) on the first call after it was set.
-    // Default: $XDG_DATA_HOME/inkstory, else ~/.local/share/inkstory. A folder that cannot be
-    // created is logged once and still returned, so later file operations report their own error.
+    // Default: $XDG_DATA_HOME/<application name>, else ~/.local/share/<application name>. A folder
+    // that cannot be created is logged once and still returned, so later file operations report
+    // their own error.
     static std::filesystem::path PersistentDataFolder();
     // A relative folder is taken from the current directory now. An empty path restores the
     // default.

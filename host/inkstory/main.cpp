@@ -28,6 +28,7 @@ namespace {
 constexpr long DEFAULT_HEADLESS_FRAMES = 60L * 60 * 10;
 
 int Run(const Host::Options& options) {
+    Engine::Paths::SetApplicationName("inkstory");
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataFolder(options.dataDir);
     if (!options.contentDir.empty()) Engine::Paths::SetAssetsFolder(options.contentDir);
 

@@ -13,7 +13,10 @@ struct Counter : Singleton<Counter> {
 };
 
 struct Music : SingletonPersistent<Music> {};
-struct Tracker : SingletonPersistentAutoCreate<Tracker> {};
+struct TestTag {
+    static constexpr const char* logTag = "[Tests]";
+};
+struct Tracker : SingletonPersistentAutoCreate<Tracker, TestTag> {};
 struct HubOnly : SingletonScene<HubOnly> {};
 
 TEST(SingletonTest, PlainSingletonIsOneObjectForTheProcess) {
@@ -67,7 +70,7 @@ TEST(SingletonTest, AutoCreateFindsOrCreatesAndComplainsAboutDuplicates) {
         Tracker* found = Tracker::Instance();
         Log::SetConsoleEnabled(true);
         EXPECT_EQ(&found->gameObject(), a);
-        EXPECT_TRUE(log.Contains(LogLevel::error, "[Korvane]There is more than one Tracker in the scene."))
+        EXPECT_TRUE(log.Contains(LogLevel::error, "[Tests]There is more than one Tracker in the scene."))
             << log.Dump();
     }
 }

@@ -42,7 +42,10 @@ private:
 
 class PathsTest : public ::testing::Test {
 protected:
+    // The application names its folder; the engine knows no game.
+    void SetUp() override { Paths::SetApplicationName("testgame"); }
     void TearDown() override {
+        Paths::SetApplicationName({});
         Paths::SetPersistentDataFolder({});
         Paths::SetAssetsFolder({});
     }
@@ -57,20 +60,23 @@ TEST_F(PathsTest, DefaultDataFolderFollowsTheXdgRules) {
     };
     const fs::path home = folder_ / "home";
     const std::vector<Case> cases = {
-        {"XDG_DATA_HOME set", "/srv/data", "/srv/data/inkstory"},
-        {"XDG_DATA_HOME unset", nullptr, home / ".local/share/inkstory"},
-        {"XDG_DATA_HOME empty", "", home / ".local/share/inkstory"},
-        {"XDG_DATA_HOME relative is ignored", "relative/data", home / ".local/share/inkstory"},
+        {"XDG_DATA_HOME set", "/srv/data", "/srv/data/testgame"},
+        {"XDG_DATA_HOME unset", nullptr, home / ".local/share/testgame"},
+        {"XDG_DATA_HOME empty", "", home / ".local/share/testgame"},
+        {"XDG_DATA_HOME relative is ignored", "relative/data", home / ".local/share/testgame"},
     };
     ScopedEnv homeEnv("HOME", home.c_str());
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
         EXPECT_EQ(Paths::DefaultPersistentDataFolder(), c.expected) << c.name;
     }
+    // Unnamed, the folder is named after the program.
+    Paths::SetApplicationName({});
+    EXPECT_EQ(Paths::DefaultPersistentDataFolder().filename(), fs::read_symlink("/proc/self/exe").filename());
 }
 
 TEST_F(PathsTest, DataFolderIsCreatedOnFirstUse) {
-    const fs::path data = folder_ / "xdg" / "inkstory";
+    const fs::path data = folder_ / "xdg" / "testgame";
     ScopedEnv xdg("XDG_DATA_HOME", (folder_ / "xdg").c_str());
     Paths::SetPersistentDataFolder({});
     ASSERT_FALSE(fs::exists(data));
@@ -116,7 +122,7 @@ TEST_F(PathsTest, SettingAnEmptyFolderRestoresTheDefault) {
     ScopedEnv xdg("XDG_DATA_HOME", (folder_ / "xdg").c_str());
     Paths::SetPersistentDataFolder(folder_ / "elsewhere");
     Paths::SetPersistentDataFolder({});
-    EXPECT_EQ(Paths::PersistentDataFolder(), folder_ / "xdg" / "inkstory");
+    EXPECT_EQ(Paths::PersistentDataFolder(), folder_ / "xdg" / "testgame");
 }
 
 // Run from a build tree inside the repository, the default is the repository's content folder.

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "game/story/TexturesManager.h"
 #include "game/util/SceneUtilities.h"
+#include "game/korvane/Singletons.h"
 #include "game/util/TextureLoader.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/support/Construction.h"
@@ -219,6 +220,22 @@ TEST(UtilityActionTest, ARelayRunsItsWiredCallsLikeAScene) {
     ExpectNear(prop->transform().localPosition(), {5, 5, 0}, "before");
     relay->Invoke();
     ExpectNear(prop->transform().localPosition(), {1, 2, 3}, "after the relay");
+}
+
+struct Tracking : Korvane::Utilities::SingletonPersistentAutoCreate<Tracking> {};
+
+TEST(KorvaneSingletonTest, TheSdksSingletonsTagTheirMessages) {
+    Engine::World world;
+    // Placed but not woken, so the first access finds both.
+    for (const char* name : {"A", "B"}) {
+        Engine::GameObject* g = Engine::GameObject::Create(name);
+        g->SetActive(false);
+        g->AddComponent<Tracking>();
+    }
+    Engine::LogCapture log;
+    EXPECT_NE(Tracking::Instance(), nullptr);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::error, "[Korvane]There is more than one Tracking in the scene."))
+        << log.Dump();
 }
 
 }  // namespace

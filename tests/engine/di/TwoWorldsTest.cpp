@@ -1,0 +1,68 @@
+// Two worlds alive at once (a test beside the game, an editor view) share nothing that belongs
+// to a world: bindings, singletons, where new objects go, which world is current.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/World.h"
+#include "engine/di/DiContainer.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Service {};
+struct Music : SingletonPersistent<Music> {};
+
+// Makes an object from inside its world's frame, with no parent or scene given.
+struct Spawner : Component {
+    GameObject* made = nullptr;
+    Music* seen = nullptr;
+    void Update() override {
+        if (!made) made = GameObject::Create("Spawned");
+        seen = Music::Instance();
+    }
+};
+
+TEST(TwoWorldsTest, EachWorldKeepsItsBindingsSingletonsAndObjects) {
+    World a;
+    Spawner* spawner = GameObject::Create("Spawner")->AddComponent<Spawner>();
+    Music* musicA = GameObject::Create("MusicA")->AddComponent<Music>();
+    Service service;
+    StaticContext::Container(a).Bind(&service);
+
+    World b;  // now the current one
+    Music* musicB = GameObject::Create("MusicB")->AddComponent<Music>();
+    EXPECT_EQ(Music::Instance(), musicB) << "b's own singleton, not refused because a has one";
+    EXPECT_FALSE(musicA->gameObject().IsDestroying());
+    EXPECT_EQ(StaticContext::Container().TryResolve<Service>(), nullptr);
+    EXPECT_EQ(StaticContext::Container(a).TryResolve<Service>(), &service);
+
+    a.Step();
+    ASSERT_NE(spawner->made, nullptr);
+    EXPECT_EQ(&spawner->made->world(), &a) << "made during a's frame, so it is a's";
+    EXPECT_EQ(spawner->seen, musicA);
+    EXPECT_EQ(World::Current(), &b) << "a's frame gives the current world back";
+
+    a.MakeCurrent();
+    EXPECT_EQ(Music::Instance(), musicA);
+    b.MakeCurrent();
+}
+
+TEST(TwoWorldsTest, EndingWorldsInAnyOrderNeverLeavesTheCurrentOneDangling) {
+    auto first = std::make_unique<World>();
+    auto second = std::make_unique<World>();
+    first.reset();
+    EXPECT_EQ(World::Current(), second.get());
+    second.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+
+    auto third = std::make_unique<World>();
+    auto fourth = std::make_unique<World>();
+    third->MakeCurrent();
+    third.reset();
+    EXPECT_EQ(World::Current(), fourth.get());
+}
+
+}  // namespace
