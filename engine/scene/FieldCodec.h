@@ -12,9 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -25,137 +23,12 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
-
-#define INKSTORY_CONCAT_INNER(a, b) a##b
-#define INKSTORY_CONCAT(a, b) INKSTORY_CONCAT_INNER(a, b)
+#include "engine/scene/ActionBinding.h"
+#include "engine/scene/AssetLibrary.h"
+#include "engine/scene/ReadContext.h"
+#include "engine/scene/TypeTables.h"
 
 namespace Engine {
-
-class FieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class ReadContext {
-public:
-    virtual ~ReadContext() = default;
-    // The GameObject or Component a reference names; nullptr after reporting why.
-    virtual Object* ResolveReference(const Json& reference) = 0;
-    virtual void Error(const std::string& message) = 0;
-
-    // Where inside the value being read the codec is (list items, struct fields), so a message
-    // can say "positions[3].x". Codecs push a part for the duration of a nested read.
-    struct PathPart {
-        std::string_view name;  // a struct field, or empty for a list item
-        size_t index = 0;
-    };
-    class Nested {
-    public:
-        Nested(ReadContext& ctx, size_t index) : ctx_(ctx) { ctx.valuePath_.push_back({{}, index}); }
-        Nested(ReadContext& ctx, std::string_view name) : ctx_(ctx) { ctx.valuePath_.push_back({name, 0}); }
-        ~Nested() { ctx_.valuePath_.pop_back(); }
-        Nested(const Nested&) = delete;
-        Nested& operator=(const Nested&) = delete;
-
-    private:
-        ReadContext& ctx_;
-    };
-    // "[3].x" for the parts pushed now; empty at the top of a value.
-    std::string ValuePath() const;
-
-private:
-    std::vector<PathPart> valuePath_;
-};
-
-class WriteContext {
-public:
-    virtual ~WriteContext() = default;
-    virtual Json ReferenceTo(const Object* target) = 0;
-};
-
-// A context for values that contain no references (operation arguments at run time, tests).
-class PlainReadContext : public ReadContext {
-public:
-    Object* ResolveReference(const Json&) override;
-    void Error(const std::string& message) override {
-        std::string where = ValuePath();
-        errors.push_back(where.empty() ? message : where + ": " + message);
-    }
-    std::vector<std::string> errors;
-};
-class PlainWriteContext : public WriteContext {
-public:
-    Json ReferenceTo(const Object* target) override;
-};
-
-// The one component of `object` that `isInstance` accepts, for a reference or an action that
-// names an object where a component is meant. None, or more than one, is reported through
-// `ctx` (`who` names the object, `use` says what to do with an id) and gives nullptr.
-Component* SingleComponent(const GameObject& object, std::string_view typeName,
-                           const std::function<bool(const Component&)>& isInstance, const std::string& who,
-                           std::string_view use, ReadContext& ctx);
-
-// ---- runtime tables for enums, plain structs and assets --------------------------------------
-
-struct EnumInfo {
-    std::string name;
-    std::vector<std::pair<std::string, long long>> members;
-};
-const EnumInfo* FindEnum(std::type_index type);
-bool RegisterEnum(std::type_index type, EnumInfo info);
-
-// A field that dependency injection fills with the service bound to `type`: of a component
-// (before its Awake) or of a plain registered object (a clip behaviour, injected by hand).
-struct InjectionInfo {
-    std::string field;
-    std::type_index type;  // the bound service type the field asks for
-    std::string typeName;
-    bool optional = false;
-    // Stores a service. `object` points at the registered type's object (at its Component base
-    // for components); `service` points at an object of exactly `type`.
-    std::function<void(void* object, void* service)> assign;
-};
-
-struct StructFieldInfo {
-    std::string name;
-    std::string typeLabel;
-    std::function<bool(void*, const Json&, ReadContext&)> read;
-    std::function<Json(const void*, WriteContext&)> write;
-};
-struct StructInfo {
-    std::string name;
-    std::vector<StructFieldInfo> fields;
-    std::vector<InjectionInfo> injections;
-};
-const StructInfo* FindStruct(std::type_index type);
-bool RegisterStruct(std::type_index type, StructInfo info);
-
-// Loads assets by content path, once per path. Loaders are registered per asset type.
-class AssetLibrary {
-public:
-    using Loader = std::function<std::shared_ptr<void>(const std::string& path, std::string& error)>;
-    static AssetLibrary& Instance();
-    bool RegisterLoader(std::type_index type, std::string typeName, Loader loader);
-    std::shared_ptr<void> Load(std::type_index type, const std::string& path, std::string& error);
-    std::string PathOf(const void* asset) const;
-    bool HasLoader(std::type_index type) const;
-    void Clear();  // forget cached assets (tests, content reloads)
-
-private:
-    struct Entry;
-    std::vector<std::unique_ptr<Entry>> entries_;
-    struct LoaderEntry {
-        std::type_index type;
-        std::string name;
-        Loader loader;
-    };
-    std::vector<LoaderEntry> loaders_;
-};
-
-// `listPassesValue`: the list's Invoke hands over a value, so operations that take an
-// argument may go without a fixed one.
-bool ReadActionEntries(const Json& value, std::vector<ActionEntry>& out, ReadContext& ctx, bool listPassesValue = true);
-Json WriteActionEntries(const std::vector<ActionEntry>& entries, WriteContext& ctx);
 
 // ---- codecs ---------------------------------------------------------------------------------
 
@@ -500,7 +373,7 @@ struct FieldCodec<std::shared_ptr<A>> {
     }
 };
 
-// ---- registration helpers for structs, enums and assets --------------------------------------
+// ---- registration helpers for structs and enums --------------------------------------
 
 template <class S>
 class StructBuilder {
@@ -541,16 +414,8 @@ bool DescribeStruct(std::string name, void (*describe)(StructBuilder<S>&)) {
     return RegisterStruct(typeid(S), std::move(info));
 }
 
-template <class A>
-bool RegisterAssetLoader(std::string name, std::function<std::shared_ptr<A>(const std::string&, std::string&)> load) {
-    return AssetLibrary::Instance().RegisterLoader(
-        typeid(A), std::move(name),
-        [load = std::move(load)](const std::string& path, std::string& error) -> std::shared_ptr<void> {
-            return load(path, error);
-        });
-}
-
 }  // namespace Engine
+
 
 // Registers the fields of a plain struct; the block that follows describes it through `s`.
 #define INKSTORY_STRUCT(Type, Name)                                                               \

@@ -8,7 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Registry.h"
-#include "engine/scene/ScenePlan.h"
+#include "engine/scene/PlanInstance.h"
+#include "engine/scene/SceneCompiler.h"
 
 namespace Engine {
 namespace {

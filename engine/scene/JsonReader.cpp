@@ -47,8 +47,9 @@ Json Convert(simdjson::dom::element e) {
 }  // namespace
 
 std::optional<Json> ReadJsonFast(std::string_view text, size_t maxDepth) {
-    // One parser for the process: it keeps its buffers between files (main thread only).
-    static simdjson::dom::parser parser;
+    // One parser per thread keeps its buffers between files; no value read survives a call (it
+    // is copied out), so worlds and loads that share it share no state.
+    thread_local simdjson::dom::parser parser;
     if (parser.capacity() < text.size() || parser.max_depth() != maxDepth) {
         if (parser.allocate(std::max(text.size(), parser.capacity()), maxDepth) != simdjson::SUCCESS) return std::nullopt;
     }
@@ -56,6 +57,17 @@ std::optional<Json> ReadJsonFast(std::string_view text, size_t maxDepth) {
     simdjson::dom::element root;
     if (parser.parse(padded).get(root) != simdjson::SUCCESS) return std::nullopt;
     return Convert(root);
+}
+
+std::shared_ptr<const Json> ReadDocument(std::string_view text, const std::string& label, std::string& error) {
+    if (auto fast = ReadJsonFast(text, MAX_JSON_DEPTH)) return std::make_shared<const Json>(std::move(*fast));
+    // The shared reader finds out what is wrong and where (or reads what the fast parser cannot).
+    JsonFault fault;
+    if (auto slow = ReadJson(text, &fault)) return std::make_shared<const Json>(std::move(*slow));
+    if (!fault.tooDeep && fault.line > 0) fault.reason = "the file is not valid JSON: " + fault.reason;
+    if (fault.line == 0) fault.reason = "the file could not be read as JSON: " + fault.reason;
+    error = label + ": " + fault.Text();
+    return nullptr;
 }
 
 }  // namespace Engine::detail

@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
-#include "engine/scene/ScenePlan.h"
+#include "engine/scene/PlanCache.h"
+#include "engine/scene/PlanInstance.h"
+#include "engine/scene/SceneCompiler.h"
 
 namespace Engine {
 namespace {

@@ -6,7 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
-#include "engine/scene/ScenePlan.h"
+#include "engine/scene/PlanInstance.h"
+#include "engine/scene/SceneCompiler.h"
 
 namespace fs = std::filesystem;
 

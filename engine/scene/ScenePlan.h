@@ -93,46 +93,33 @@ struct CompileResult {
 // A scene file: {"objects": [...]}. A template file: one object entry as the root.
 enum class FileKind { scene, objectTemplate };
 
-// `label` names the file in messages (a content path such as "scenes/hub.json").
-CompileResult CompileText(std::string_view text, std::string label, FileKind kind,
-                          const std::filesystem::path& contentFolder);
-CompileResult CompileJson(std::shared_ptr<const Json> document, std::string label, FileKind kind,
-                          const std::filesystem::path& contentFolder);
-// Reads a file (cached by path and modification time).
-CompileResult CompileFile(const std::filesystem::path& file, std::string label, FileKind kind,
-                          const std::filesystem::path& contentFolder);
-// A template by its content path ("templates/bubble.json"), cached.
-CompileResult CompileTemplate(std::string_view contentPath, const std::filesystem::path& contentFolder);
-void ClearPlanCache();
+// A file with many faults gets this many messages and a count of the rest.
+constexpr size_t MAX_ERRORS = 50;
 
-// Checks a content path: relative, no "..", no NUL. Empty on success, else why not.
-std::string CheckContentPath(std::string_view path);
+// The faults of one compilation or instantiation, capped at MAX_ERRORS.
+class ErrorList {
+public:
+    void Add(std::string message) {
+        if (messages_.size() < MAX_ERRORS) {
+            messages_.push_back(std::move(message));
+        } else {
+            ++dropped_;
+        }
+    }
+    bool Empty() const { return messages_.empty(); }
+    bool Full() const { return messages_.size() >= MAX_ERRORS; }
+    std::vector<std::string> Take() {
+        if (dropped_ > 0) messages_.push_back("... and " + std::to_string(dropped_) + " more errors");
+        dropped_ = 0;
+        return std::move(messages_);
+    }
 
-struct InstantiateOptions {
-    Scene* scene = nullptr;         // roots go here (the active scene when null and no parent)
-    Transform* parent = nullptr;    // or under this transform
-    bool appendClone = false;       // the root's name gets "(Clone)"
-    const Vec3* worldPosition = nullptr;
-    const Quat* worldRotation = nullptr;
-    // Objects that references written as {"external": n} name (copies of live objects).
-    const std::vector<ObjectId>* externals = nullptr;
-    // Runs after every object and field is set, before any Awake, inside the construction.
-    std::function<void(const std::vector<GameObject*>& roots)> beforeWake;
+private:
+    std::vector<std::string> messages_;
+    size_t dropped_ = 0;
 };
 
-struct InstantiateResult {
-    std::vector<GameObject*> roots;
-    std::vector<std::string> errors;  // when not empty nothing was created
-};
-
-// Creates every object of the plan inside a ConstructionScope, sets every field, and wakes
-// the objects when the outermost scope ends. On any error everything created is destroyed
-// again before a single Awake ran.
-InstantiateResult Instantiate(const ScenePlan& plan, const InstantiateOptions& options);
-
-// The content folder the plan being instantiated reads templates from, for field codecs that
-// load templates; null outside an instantiation's field reads.
-const std::filesystem::path* CurrentContentFolder(const ReadContext& ctx);
+inline std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 }  // namespace detail
 }  // namespace Engine
