@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "host/inkstory/Backend.h"
+
 namespace Engine {
 class World;
 }
@@ -28,24 +30,26 @@ struct DesktopOptions {
     int framesPerSecond = 60;
 };
 
-class DesktopHost {
+class DesktopHost final : public Backend {
 public:
     DesktopHost();
-    ~DesktopHost();
+    ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     // Opens the window (and the sound device, without which the game plays silently). False,
     // with a log line saying why, when no window can be opened.
-    bool Open(Engine::World& world, const DesktopOptions& options = {});
+    bool Open(Engine::World& world, const DesktopOptions& options);
+    bool Open(Engine::World& world) override { return Open(world, DesktopOptions{}); }
     // Handles the window's events, steps the world once and shows the frame. False once the
     // window was closed (or the game asked to quit): the caller leaves its loop.
-    bool Frame();
+    bool Frame() override;
     // Closes the sound device (the game falls back to silent audio) and the window. Safe to call
     // twice; the destructor calls it.
-    void Close();
+    void Close() override;
 
     bool IsOpen() const;
+    bool windowed() const override { return true; }
     // The window's current size in screen points (tests, diagnostics).
     void WindowSize(int& width, int& height) const;
     // Asks for another window size, as a player dragging its edge would; the window manager

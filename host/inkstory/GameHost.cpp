@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
+#include "host/inkstory/Desktop.h"
+#include "host/inkstory/Headless.h"
 #include "host/inkstory/Screenshot.h"
 
 namespace Host {
@@ -16,7 +18,7 @@ bool WantsWindow(const Options& options) {
 bool GameHost::Start(Engine::World& world, const Options& options) {
     world_ = &world;
     screenshot_ = options.screenshot;
-    window_ = WantsWindow(options);
+    const bool window = WantsWindow(options);
     if (!options.frameDigests.empty()) {
         frameDigests_.open(options.frameDigests, std::ios::trunc);
         if (!frameDigests_) {
@@ -24,11 +26,16 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
             return false;
         }
     }
-    ConfigureRendering(world, window_, !screenshot_.empty() || options.stats || frameDigests_.is_open());
+    ConfigureRendering(world, window, !screenshot_.empty() || options.stats || frameDigests_.is_open());
     // On the wall clock large pictures are swapped in when ready; repeatable runs take them
     // at a fixed frame.
-    Engine::SetSpritePreparedTakeWhenReady(window_ || options.realtime);
-    if (window_ && !desktop_.Open(world)) {
+    Engine::SetSpritePreparedTakeWhenReady(window || options.realtime);
+    if (window) {
+        backend_ = std::make_unique<DesktopHost>();
+    } else {
+        backend_ = std::make_unique<HeadlessBackend>();
+    }
+    if (!backend_->Open(world)) {
         Engine::Log::Error(
             "The game needs a window on this display; run with --headless to play without one");
         return false;
@@ -42,7 +49,7 @@ bool GameHost::LoadSceneFile(const Options& options) {
 }
 
 bool GameHost::Step() {
-    const bool stepped = window_ ? desktop_.Frame() : (world_->Step(), true);
+    const bool stepped = backend_->Frame();
     if (stepped && frameDigests_.is_open()) {
         frameDigests_ << world_->time().frameCount << ' ' << std::hex << ScreenDigest(*world_) << std::dec << '\n';
     }
@@ -51,7 +58,7 @@ bool GameHost::Step() {
 
 bool GameHost::Finish() {
     const bool ok = screenshot_.empty() || WriteScreenshot(*world_, screenshot_);
-    desktop_.Close();
+    if (backend_) backend_->Close();
     return ok;
 }
 

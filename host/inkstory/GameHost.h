@@ -4,10 +4,11 @@
 // a single scene file (--scene-file) loaded in place of the build's first scene; a digest of
 // every frame (--frame-digests) for comparing runs.
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/inkstory/Desktop.h"
+#include "host/inkstory/Backend.h"
 #include "host/inkstory/Options.h"
 
 namespace Engine {
@@ -24,21 +25,20 @@ public:
     // Opens the window when WantsWindow, and turns the screen's rendering on when it is looked
     // at. False (logged) when a window was wanted and cannot be opened.
     bool Start(Engine::World& world, const Options& options);
-    bool windowed() const { return window_; }
+    bool windowed() const { return backend_ && backend_->windowed(); }
     // Loads options.sceneFile as the active scene; false (each fault logged) when it fails.
     bool LoadSceneFile(const Options& options);
-    // One frame: in the window (events, step, show, pace) or headless. False once the window
-    // was closed.
+    // One frame of the backend (the window's events, step, show, pace; or a headless step).
+    // False once the window was closed.
     bool Step();
     // Writes the screenshot when one was asked for; false when it could not be written.
     bool Finish();
 
 private:
     Engine::World* world_ = nullptr;
-    bool window_ = false;
+    std::unique_ptr<Backend> backend_;
     std::string screenshot_;
     std::ofstream frameDigests_;
-    DesktopHost desktop_;
 };
 
 }  // namespace Host

@@ -7,12 +7,19 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/di/DiContainer.h"
+#include "engine/scene/AssetLibrary.h"
 
 using namespace Engine;
 
 namespace {
 
 struct Service {};
+// An asset that a world may change at run time, as a texture drawn into.
+struct Canvas {
+    int strokes = 0;
+};
+[[maybe_unused]] const bool canvasLoader = RegisterAssetLoader<Canvas>(
+    "canvas", [](const std::string&, std::string&) { return std::make_shared<Canvas>(); });
 struct Music : SingletonPersistent<Music> {};
 
 // Makes an object from inside its world's frame, with no parent or scene given.
@@ -48,6 +55,20 @@ TEST(TwoWorldsTest, EachWorldKeepsItsBindingsSingletonsAndObjects) {
     a.MakeCurrent();
     EXPECT_EQ(Music::Instance(), musicA);
     b.MakeCurrent();
+}
+
+TEST(TwoWorldsTest, EachWorldLoadsItsOwnCopyOfAnAsset) {
+    std::string error;
+    World a;
+    auto inA = AssetLibrary::Instance().Load(typeid(Canvas), "drawings/board", error);
+    EXPECT_EQ(AssetLibrary::Instance().Load(typeid(Canvas), "drawings/board", error), inA) << "once per path";
+    static_cast<Canvas*>(inA.get())->strokes = 3;
+    World b;
+    auto inB = AssetLibrary::Instance().Load(typeid(Canvas), "drawings/board", error);
+    ASSERT_NE(inB, nullptr) << error;
+    EXPECT_NE(inB, inA);
+    EXPECT_EQ(static_cast<Canvas*>(inB.get())->strokes, 0) << "a's drawing is not b's";
+    EXPECT_EQ(AssetLibrary::Instance().PathOf(inB.get()), "drawings/board");
 }
 
 TEST(TwoWorldsTest, EndingWorldsInAnyOrderNeverLeavesTheCurrentOneDangling) {
