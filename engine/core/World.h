@@ -11,10 +11,11 @@
 //   6. routines     waiting routines resume
 //   7. tweens       tweens advance
 //   8. timelines    timelines evaluate
-//   9. lateUpdate   LateUpdate
-//  10. frameEnd     routines waiting for the end of the frame, then frame-end handlers
-//  11. render       the frame is drawn
-//  12. destroy      objects and components destroyed during the frame go away
+//   9. animators    animators advance their state machines and write their poses
+//  10. lateUpdate   LateUpdate
+//  11. frameEnd     routines waiting for the end of the frame, then frame-end handlers
+//  12. render       the frame is drawn
+//  13. destroy      objects and components destroyed during the frame go away
 // Handlers registered for a phase run after the phase's built-in work.
 #include <chrono>
 #include <functional>
@@ -32,7 +33,7 @@
 namespace Engine {
 
 enum class FramePhase : int {
-    sceneLoads, start, fixedUpdate, input, update, routines, tweens, timelines, lateUpdate,
+    sceneLoads, start, fixedUpdate, input, update, routines, tweens, timelines, animators, lateUpdate,
     frameEnd, render, destroy, count
 };
 

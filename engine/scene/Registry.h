@@ -31,6 +31,13 @@ struct FieldInfo {
     std::string typeLabel;  // "float", "list of Ref<GameObject>", ... for messages and the dump
     std::function<bool(Component&, const Json&, ReadContext&)> read;
     std::function<Json(const Component&, WriteContext&)> write;
+    // For animation: the member's C++ type, its address in a component, and a decoder from
+    // scene JSON to a value `assign` stores (the value is a std::any of exactly valueType).
+    std::type_index valueType = typeid(void);
+    std::function<void*(Component&)> address;
+    std::function<bool(const Json&, std::any&, ReadContext&)> decode;
+    std::function<void(Component&, const std::any&)> assign;
+    std::function<std::any(const Component&)> capture;  // the current value, for `assign` later
 };
 
 struct OperationInfo {
@@ -116,6 +123,20 @@ public:
         f.write = [member](const Component& c, WriteContext& ctx) {
             return FieldCodec<M>::Write(static_cast<const T&>(c).*member, ctx);
         };
+        f.valueType = typeid(M);
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        if constexpr (std::is_copy_constructible_v<M> && std::is_copy_assignable_v<M>) {
+            f.decode = [](const Json& value, std::any& out, ReadContext& ctx) {
+                M decoded{};
+                if (!FieldCodec<M>::Read(value, decoded, ctx)) return false;
+                out = std::move(decoded);
+                return true;
+            };
+            f.assign = [member](Component& c, const std::any& value) {
+                if (const M* v = std::any_cast<M>(&value)) static_cast<T&>(c).*member = *v;
+            };
+            f.capture = [member](const Component& c) { return std::any(static_cast<const T&>(c).*member); };
+        }
         type_.ownFields.push_back(std::move(f));
         return *this;
     }

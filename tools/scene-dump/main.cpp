@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/animation/AnimationDump.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
@@ -18,8 +20,9 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: scene-dump SCENE_FILE [--content FOLDER]\n"
-                 "  SCENE_FILE        a scene file (JSON)\n"
+                 "usage: scene-dump FILE [--content FOLDER]\n"
+                 "  FILE              a scene file (JSON), an animator controller (*.controller.json)\n"
+                 "                    or an animation clip (*.anim.json)\n"
                  "  --content FOLDER  the content folder that template paths start from\n"
                  "                    (default: the nearest folder named \"content\")\n");
     return 2;
@@ -57,6 +60,30 @@ int main(int argc, char** argv) {
 
     Engine::LogCapture log;
     Engine::Log::SetConsoleEnabled(false);
+    std::string name = file.filename().string();
+    auto endsWith = [&](std::string_view suffix) {
+        return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".controller.json") || endsWith(".anim.json")) {
+        // Animation files name their clips by content path, so they are read from the content folder.
+        std::string label = Label(file, content);
+        if (fs::path(label).is_absolute()) {
+            std::fprintf(stderr, "%s: animation files are read from the content folder; pass --content\n", label.c_str());
+            return 2;
+        }
+        std::string error, listing;
+        if (endsWith(".controller.json")) {
+            if (auto controller = Engine::AnimatorController::Load(label, error)) listing = Engine::DumpController(*controller);
+        } else if (auto clip = Engine::AnimationClip::Load(label, error)) {
+            listing = Engine::DumpClip(*clip);
+        }
+        if (listing.empty()) {
+            std::fprintf(stderr, "%s: faulty, nothing loaded:\n%s\n", label.c_str(), error.c_str());
+            return 1;
+        }
+        std::fputs(listing.c_str(), stdout);
+        return 0;
+    }
     Engine::World world;
     Engine::Scene& scene = world.CreateScene(file.stem().string(), Label(file, content));
     world.SetActiveScene(&scene);

@@ -78,6 +78,7 @@ TEST(SceneDumpTool, RefusesAssetsNestedTooDeep) {
         {"MeshRenderer", "material", "materials/deep.json"},
         {"Camera", "targetTexture", "textures/deep.rendertexture"},
         {"ProgressionManager", "storyScript", "story/deep.json"},
+        {"Animator", "controller", "animations/deep.controller.json"},
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     for (const Case& c : cases) {
@@ -93,6 +94,29 @@ TEST(SceneDumpTool, RefusesAssetsNestedTooDeep) {
                                                              "than 256 levels deep"))
             << c.path;
     }
+}
+
+TEST(SceneDumpTool, ListsAnimationFilesOrTheirFaults) {
+    TempContent content;
+    content.Write("animations/wave.anim.json", R"({"loop": true, "curves": [{"component": "Transform", "property": "rotation.z",
+        "keys": [[0, -5], [0.5, 5]]}]})");
+    auto controller = content.Write("animations/inky.controller.json", R"({"parameters": [{"name": "Tap", "type": "trigger"}],
+        "layers": [{"states": [{"name": "Idle", "clip": "animations/wave.anim.json",
+                                "transitions": [{"to": "Hop", "conditions": [{"parameter": "Tap"}], "duration": 0.1}]},
+                               {"name": "Hop", "transitions": [{"to": "Idle", "exitTime": 1}]}]}]})");
+    ToolRun run = RunTool(controller.string() + " --content " + content.Path().string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("animator controller animations/inky.controller.json\n  parameters:\n    Tap: trigger\n"));
+    EXPECT_THAT(run.out, HasSubstr("    state 'Idle': clip animations/wave.anim.json (0.5 s, loops, 1 curve, 0 events)\n"
+                                   "      -> 'Hop' when Tap, fade 0.1 s\n"));
+    ToolRun clip = RunTool((content.Path() / "animations/wave.anim.json").string() + " --content " + content.Path().string());
+    EXPECT_EQ(clip.status, 0) << clip.out;
+    EXPECT_THAT(clip.out, HasSubstr("  Transform.rotation.z: 0 s -5 linear, 0.5 s 5\n"));
+
+    auto bad = content.Write("animations/bad.controller.json", R"({"layers": [{"states": [{"name": "Idle", "transitions": [{"to": "Gone", "exitTime": 1}]}]}]})");
+    ToolRun faulty = RunTool(bad.string() + " --content " + content.Path().string());
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_THAT(faulty.out, HasSubstr("a transition to nowhere: no state 'Gone' in the layer (states: Idle)"));
 }
 
 }  // namespace
