@@ -111,6 +111,12 @@ bool Autoplay::PlayMinigame(InGame::BotHand& hand) {
         if (mistakesLeft_ > 0) {
             --mistakesLeft_;
             if (Err(*puzzle, hand)) return true;
+            // An answer that errs only at some moments (a slap out of time) waits for one, so
+            // the mistakes still come first.
+            if (CanErrLater(*puzzle)) {
+                ++mistakesLeft_;
+                return false;
+            }
         }
         if (Solve(*puzzle, hand)) return true;
     }
@@ -133,6 +139,15 @@ bool Autoplay::Err(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGam
     }
     InGame::PuzzleAnswer* current = puzzle.sequencedAnswers[static_cast<size_t>(index)].Get();
     return current && Move(*current, true, hand);
+}
+
+bool Autoplay::CanErrLater(const InGame::SequencePuzzle::SequencedPuzzleManager& puzzle) const {
+    if (!puzzle.wrongAnswers.empty()) return false;
+    int index = puzzle.currentAnswerIndex;
+    if (index < 0 || index >= static_cast<int>(puzzle.sequencedAnswers.size())) return false;
+    InGame::PuzzleAnswer* current = puzzle.sequencedAnswers[static_cast<size_t>(index)].Get();
+    const InGame::BotSolver* solver = current ? InGame::BotSolvers::Instance().Find(*current) : nullptr;
+    return solver && solver->mistake && solver->waitsToErr;
 }
 
 bool Autoplay::Solve(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand) {

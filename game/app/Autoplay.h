@@ -51,6 +51,8 @@ private:
     bool ScreenCovered() const;
     // One move in the minigame that waits for the player; false when none was made.
     bool PlayMinigame(InGame::BotHand& hand);
+    // Whether the current answer can be made to err later, though not this frame.
+    bool CanErrLater(const InGame::SequencePuzzle::SequencedPuzzleManager& puzzle) const;
     bool Err(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand);
     bool Solve(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand);
     // The move of `component`'s solver (its mistake when asked); false without one.

@@ -39,6 +39,9 @@ struct BotSolver {
     std::string typeName;  // for messages
     BotMove solve;
     BotMove mistake;  // empty: the bot cannot make this kind err
+    // The mistake needs a moment the scene brings (a window shut): until it comes, the bot
+    // waits instead of solving, so --mistakes still errs first.
+    bool waitsToErr = false;
 };
 
 class BotSolvers {
@@ -67,6 +70,10 @@ public:
     BotSolverBuilder& Mistake(std::function<bool(T&, BotHand&)> move) {
         solver_.mistake = Wrap(std::move(move));
         return *this;
+    }
+    BotSolverBuilder& MistakeWhenItComes(std::function<bool(T&, BotHand&)> move) {
+        solver_.waitsToErr = true;
+        return Mistake(std::move(move));
     }
 
 private:
