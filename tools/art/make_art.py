@@ -274,6 +274,78 @@ def icon_skip():
     return svg(120, 120, body)
 
 
+
+# ---- the timed tap family: a crow to shoo, a firefly to catch, an owl to hide from -----------
+
+def crow():
+    defs = radial("crowshine", [(0, "#3b3f5c", 1), (1, "#15172a", 1)], cx=0.4, cy=0.35, r=0.7)
+    body = f'<ellipse cx="120" cy="232" rx="62" ry="9" fill="{INK}" opacity="0.3"/>'
+    body += '<path d="M40 150 L8 196 L60 176 Z" fill="#15172a"/>'  # tail
+    body += '<ellipse cx="112" cy="150" rx="78" ry="62" fill="url(#crowshine)"/>'
+    body += '<path d="M70 130 Q112 108 150 150 Q112 170 70 130 Z" fill="#262a45"/>'  # wing
+    body += '<circle cx="170" cy="92" r="44" fill="url(#crowshine)"/>'
+    body += f'<path d="M206 84 L240 98 L206 108 Z" fill="{WARM}"/>'  # beak
+    body += f'<circle cx="182" cy="82" r="13" fill="{WHITE}"/><circle cx="186" cy="83" r="6" fill="{INK}"/>'
+    body += f'<path d="M160 64 L196 70" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'  # a cross brow
+    for x in (92, 132):
+        body += f'<path d="M{x} 206 L{x} 228 M{x - 10} 228 L{x + 10} 228" stroke="{WARM}" stroke-width="6" stroke-linecap="round"/>'
+    return svg(250, 240, body, defs)
+
+
+def bar_back():
+    return svg(300, 44, f'<rect x="2" y="2" width="296" height="40" rx="20" fill="{INK}" stroke="{CREAM}" stroke-width="4"/>')
+
+
+def bar_fill():
+    defs = linear("barfill", [(0, CORAL, 1), (1, "#c0392b", 1)])
+    return svg(300, 44, '<rect x="0" y="0" width="300" height="44" rx="18" fill="url(#barfill)"/>', defs)
+
+
+def jar():
+    body = f'<ellipse cx="80" cy="196" rx="58" ry="8" fill="{INK}" opacity="0.3"/>'
+    body += f'<rect x="40" y="22" width="80" height="18" rx="6" fill="{BARK}"/>'
+    body += f'<path d="M44 40 Q22 60 24 110 Q26 186 80 190 Q134 186 136 110 Q138 60 116 40 Z" fill="{TEAL}" opacity="0.35" stroke="{CREAM}" stroke-width="5"/>'
+    body += f'<path d="M46 70 Q40 110 50 150" stroke="{WHITE}" stroke-width="6" opacity="0.5" fill="none" stroke-linecap="round"/>'
+    return svg(160, 210, body)
+
+
+def firefly():
+    defs = radial("flyglow", [(0, GLOW, 1), (0.4, WARM, 0.8), (1, WARM, 0)])
+    body = '<circle cx="60" cy="60" r="58" fill="url(#flyglow)"/>'
+    body += f'<ellipse cx="46" cy="44" rx="14" ry="9" fill="{WHITE}" opacity="0.7"/><ellipse cx="74" cy="44" rx="14" ry="9" fill="{WHITE}" opacity="0.7"/>'
+    body += f'<ellipse cx="60" cy="62" rx="12" ry="16" fill="{INK}"/><circle cx="60" cy="72" r="9" fill="{GLOW}"/>'
+    return svg(120, 120, body, defs)
+
+
+def owl(awake=False):
+    defs = radial("owlshine", [(0, "#a98467", 1), (1, "#6c584c", 1)], cx=0.45, cy=0.35, r=0.7)
+    body = '<path d="M40 60 L60 20 L80 56 Z M140 56 L160 20 L180 60 Z" fill="#6c584c"/>'
+    body += '<ellipse cx="110" cy="140" rx="90" ry="110" fill="url(#owlshine)"/>'
+    body += f'<ellipse cx="110" cy="175" rx="55" ry="60" fill="{CREAM}" opacity="0.8"/>'
+    for ex in (72, 148):
+        if awake:
+            body += f'<circle cx="{ex}" cy="100" r="30" fill="{WARM}"/><circle cx="{ex}" cy="100" r="14" fill="{INK}"/><circle cx="{ex + 5}" cy="94" r="5" fill="{WHITE}"/>'
+        else:
+            body += f'<circle cx="{ex}" cy="100" r="30" fill="{CREAM}"/><path d="M{ex - 20} 102 Q{ex} 116 {ex + 20} 102" stroke="{INK}" stroke-width="6" fill="none" stroke-linecap="round"/>'
+    body += f'<path d="M100 120 L120 120 L110 140 Z" fill="{WARM}"/>'
+    return svg(220, 260, body, defs)
+
+
+def bush():
+    body = f'<ellipse cx="150" cy="196" rx="140" ry="12" fill="{INK}" opacity="0.3"/>'
+    for cx, cy, r, fill in [(70, 130, 66, LEAF_DARK), (230, 130, 66, LEAF_DARK), (150, 100, 84, LEAF), (100, 150, 50, LEAF),
+                            (200, 150, 52, LEAF)]:
+        body += f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{fill}"/>'
+    body += f'<circle cx="120" cy="80" r="14" fill="{WHITE}" opacity="0.25"/>'
+    return svg(300, 210, body)
+
+
+def fence_post():
+    body = f'<rect x="18" y="10" width="44" height="150" rx="6" fill="{BARK}"/><rect x="18" y="10" width="12" height="150" fill="{BARK_DARK}" opacity="0.6"/>'
+    body += f'<path d="M18 16 L40 0 L62 16 Z" fill="{BARK_DARK}"/>'
+    return svg(80, 160, body)
+
+
 ART = {
     "hub_village.svg": hub_village,
     "hub_orchard.svg": hub_orchard,
@@ -294,6 +366,15 @@ ART = {
     "screen_panel.svg": screen_panel,
     "icon_next.svg": icon_next,
     "icon_skip.svg": icon_skip,
+    "crow.svg": crow,
+    "bar_back.svg": bar_back,
+    "bar_fill.svg": bar_fill,
+    "fence_post.svg": fence_post,
+    "jar.svg": jar,
+    "firefly.svg": firefly,
+    "owl.svg": owl,
+    "owl_awake.svg": lambda: owl(True),
+    "bush.svg": bush,
 }
 
 

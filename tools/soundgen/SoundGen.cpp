@@ -58,6 +58,12 @@ void AddNote(std::vector<float>& out, double start, double length, double freque
     }
 }
 
+// Fixed pseudo-random noise in [-1, 1], so the files come out the same every run.
+double Noise(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return (static_cast<double>(state >> 8) / (1u << 24)) * 2 - 1;
+}
+
 // Scales the peak to `peak` and fades the very edges so a one-shot starts and ends on zero.
 std::vector<float> Finish(std::vector<float> s, double peak, bool fadeEdges = true) {
     float max = 0;
@@ -84,8 +90,7 @@ std::vector<float> Click() {
     uint32_t noise = 0x1234567u;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = static_cast<double>(i) / SAMPLE_RATE;
-        noise = noise * 1664525u + 1013904223u;
-        double n = (static_cast<double>(noise >> 8) / (1u << 24)) * 2 - 1;
+        double n = Noise(noise);
         s[i] = static_cast<float>(std::exp(-t * 300) * (0.6 * std::sin(TAU * 2400 * t) + 0.3 * n) +
                                   std::exp(-t * 80) * 0.5 * std::sin(TAU * 180 * t));
     }
@@ -135,13 +140,6 @@ std::vector<float> MusicLoop() {
     return Finish(std::move(s), 0.6, false);
 }
 
-namespace {
-// Fixed pseudo-random noise in [-1, 1], so the files come out the same every run.
-double Noise(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return (static_cast<double>(state >> 8) / (1u << 24)) * 2 - 1;
-}
-}  // namespace
 
 std::vector<float> CannonShot() {
     std::vector<float> s(Frames(0.45));
@@ -186,6 +184,58 @@ std::vector<float> PlugSnap() {
     return Finish(std::move(s), 0.7);
 }
 
+std::vector<float> Slap() {
+    std::vector<float> s(Frames(0.22));
+    // A flat-hand smack: a bright burst of fixed "noise" over a low body thump.
+    uint32_t noise = 0x2468aceu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double n = Noise(noise);
+        s[i] = static_cast<float>(std::exp(-t * 60) * 0.8 * n + std::exp(-t * 30) * 0.6 * std::sin(TAU * 110 * t));
+    }
+    return Finish(std::move(s), 0.7);
+}
+
+std::vector<float> Caw() {
+    std::vector<float> s(Frames(0.55));
+    // Two hoarse calls sliding down, a crow's "caw caw".
+    AddNote(s, 0.00, 0.14, Note(2), 0.6, Wave::saw, 9, false, Note(-3));
+    AddNote(s, 0.00, 0.14, Note(2) * 1.03, 0.35, Wave::square, 9, false, Note(-3) * 1.03);
+    AddNote(s, 0.22, 0.16, Note(0), 0.6, Wave::saw, 8, false, Note(-5));
+    AddNote(s, 0.22, 0.16, Note(0) * 1.03, 0.35, Wave::square, 8, false, Note(-5) * 1.03);
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> FireflyChime() {
+    std::vector<float> s(Frames(0.5));
+    // A glassy "ting" rising by a fifth, for a firefly dropped into the jar.
+    AddNote(s, 0.00, 0.12, Note(19), 0.5, Wave::sine, 10);
+    AddNote(s, 0.06, 0.25, Note(26), 0.6, Wave::sine, 7);
+    AddNote(s, 0.06, 0.25, Note(31), 0.2, Wave::sine, 9);
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> Hoot() {
+    std::vector<float> s(Frames(0.8));
+    // "Hoo-hoo": two soft low notes, the second lower and longer.
+    AddNote(s, 0.00, 0.18, Note(-14), 0.7, Wave::soft, 5, false, Note(-15));
+    AddNote(s, 0.28, 0.32, Note(-16), 0.8, Wave::soft, 4, false, Note(-18));
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> Rustle() {
+    std::vector<float> s(Frames(0.35));
+    // Leaves: fixed "noise" in a few soft bursts.
+    uint32_t noise = 0x13579bdu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double n = Noise(noise);
+        double bursts = 0.5 + 0.5 * std::sin(TAU * 14 * t);
+        s[i] = static_cast<float>(n * bursts * std::exp(-t * 7));
+    }
+    return Finish(std::move(s), 0.55);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -195,7 +245,12 @@ std::vector<Sound> AllSounds() {
             {"cannon_shot.wav", CannonShot(), false},
             {"knock.wav", Knock(), false},
             {"pin_slide.wav", Slide(), false},
-            {"plug_snap.wav", PlugSnap(), false}};
+            {"plug_snap.wav", PlugSnap(), false},
+            {"slap.wav", Slap(), false},
+            {"caw.wav", Caw(), false},
+            {"firefly.wav", FireflyChime(), false},
+            {"hoot.wav", Hoot(), false},
+            {"rustle.wav", Rustle(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -26,6 +26,12 @@ std::vector<float> CannonShot();
 std::vector<float> Knock();
 std::vector<float> Slide();
 std::vector<float> PlugSnap();
+// The tap family's own: a slap, a crow's call, a firefly's chime, an owl's hoot, leaves.
+std::vector<float> Slap();
+std::vector<float> Caw();
+std::vector<float> FireflyChime();
+std::vector<float> Hoot();
+std::vector<float> Rustle();
 
 std::vector<Sound> AllSounds();
 

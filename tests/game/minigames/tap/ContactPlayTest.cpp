@@ -85,7 +85,8 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
     play.Seconds(1);
     EXPECT_NEAR(play.Find("Red Plug")->transform().position().x, 1.4f, 0.05f) << "where it slid, not snapped";
     ASSERT_TRUE(play.Tap("Green Plug"));
-    ASSERT_TRUE(ReachLevel(Data::LevelId::Completed()));
+    // The story moves on to the workshop's next level (the tap family's, played elsewhere).
+    ASSERT_TRUE(ReachLevel({0, 2, 4}));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
 }
 
