@@ -82,8 +82,6 @@ public:
     // Forgets the bindings; the next evaluation binds the controller again at time 0.
     void Rebind();
 
-    std::string TypeName() const override { return "Animator"; }
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -21,7 +21,6 @@ struct Puppet : Engine::Component {
 
     void Ping() { calls.push_back("Ping"); }
     void Say(const std::string& word) { calls.push_back("Say " + word); }
-    std::string TypeName() const override { return "Puppet"; }
 };
 
 }  // namespace AnimationTest
