@@ -90,7 +90,7 @@ std::string DesktopNativeBridge::GetCountryCode() {
         }
         break;
     }
-    throw std::runtime_error("the locale names no territory");
+    return {};
 }
 
 }  // namespace Engine

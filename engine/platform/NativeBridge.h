@@ -3,7 +3,7 @@
 // another app is installed, tell the country. The desktop stand-in opens URLs with the
 // desktop's opener (only with a display, and only http, https and store links), keeps the
 // toast for the game to draw, has no other apps installed (tests name some) and takes the
-// country from the locale's territory ("es_ES.UTF-8" gives "ES"). Main thread only.
+// country from the locale's territory ("es_ES.UTF-8" gives "ES", "C" gives ""). Main thread only.
 #include <chrono>
 #include <functional>
 #include <memory>

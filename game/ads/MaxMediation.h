@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
+#include "game/korvane/Records.h"
 
 namespace Korvane {
 
@@ -18,7 +19,18 @@ public:
     // Called in registration order whenever a rewarded ad has loaded.
     Engine::Event<> rewardedVideoLoadedCallback;
 
+    std::string userId;
+    Korvane::SDK::AdsFrequencyDef adsFrequency;
+    bool isBannerShown = false;
+
     bool IsInitialized() const { return isInitialize; }
+    // No mediation SDK is linked on this platform: initialising only marks the front ready, so
+    // every request still completes at once as without ads.
+    void Initialize(const std::string& sdkKey) { isInitialize = true; }
+    void SetUserID(const std::string& id) { userId = id; }
+    void SetAdsFrequency(const Korvane::SDK::AdsFrequencyDef& frequency) { adsFrequency = frequency; }
+    void ShowBanner() { isBannerShown = !isAdsTurnedOff; }
+    void TurnOffAds() { isAdsTurnedOff = true; }
     bool IsRewardedVideoReady() const { return isRewardedVideoReady; }
 
     // `callbackClosed` runs once: after the ad closed, or at once when none is shown. A request

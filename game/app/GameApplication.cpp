@@ -9,6 +9,7 @@ INKSTORY_COMPONENT(Korvane::GameApplication, "GameApplication") {
         .Field("DisableNativeAds", &GameApplication::DisableNativeAds)
         .Field("skipEndLevelAds", &GameApplication::skipEndLevelAds)
         .Field("debugCode", &GameApplication::debugCode)
+        .Field("InitFireBaseEvent", &GameApplication::InitFireBaseEvent)
         .Operation("Init", &GameApplication::Init)
         .Operation("SetupAdNetworks", &GameApplication::SetupAdNetworks);
 }

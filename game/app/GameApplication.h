@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Singleton.h"
+#include "game/events/EventChannels.h"
 
 namespace Korvane {
 
@@ -17,8 +18,18 @@ public:
     std::string debugCode;
     bool isDebugMode = false;  // never stored: every new application object starts without it
     bool hasSetupAdNetworks = false;
+    bool hasRegisteredPN = false;
+    // Raised once per process when the player reaches PushNotificationMinLevel.
+    std::shared_ptr<Events::BasicEvent> InitFireBaseEvent;
 
     void SetDebugCode(const std::string& code) { debugCode = code; }
+    // Starts push registration the first time `levelId` (a packed level number) reaches the
+    // threshold.
+    void RegisterPN(int levelId) {
+        if (hasRegisteredPN || levelId < PushNotificationMinLevel) return;
+        hasRegisteredPN = true;
+        if (InitFireBaseEvent) InitFireBaseEvent->Raise();
+    }
     const std::string& GetDebugCode() const { return debugCode; }
     bool IsDebugMode() const { return isDebugMode; }
     void SetSkipEndLevelAds(bool value) { skipEndLevelAds = value; }

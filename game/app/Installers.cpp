@@ -5,6 +5,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/hub/HUBEvents.h"
 #include "game/hub/HUBManager.h"
+#include "game/minigame/AnalyticsManager.h"
 #include "game/minigame/MiniGameManager.h"
 #include "game/scenes/GameSceneManager.h"
 #include "game/scenes/SceneTransitionsManager.h"
@@ -45,6 +46,10 @@ void HapticInstaller::InstallBindings(Engine::DiContainer& container) {
     if (auto* h = Required(hapticManager, *this, "hapticManager")) container.Bind(h);
 }
 
+void BackendInstaller::InstallBindings(Engine::DiContainer& container) {
+    if (auto* a = Required(analyticsManager, *this, "analyticsManager")) container.Bind(a);
+}
+
 void UIInstaller::InstallBindings(Engine::DiContainer& container) {
     if (auto* u = Required(uiManager, *this, "uiManager")) container.Bind(u);
 }
@@ -79,6 +84,9 @@ INKSTORY_COMPONENT(ProgressionAndSceneInstaller, "ProgressionAndSceneInstaller")
 }
 INKSTORY_COMPONENT(AudioInstaller, "AudioInstaller") { type.Field("audioManager", &AudioInstaller::audioManager); }
 INKSTORY_COMPONENT(HapticInstaller, "HapticInstaller") { type.Field("hapticManager", &HapticInstaller::hapticManager); }
+INKSTORY_COMPONENT(BackendInstaller, "BackendInstaller") {
+    type.Field("analyticsManager", &BackendInstaller::analyticsManager);
+}
 INKSTORY_COMPONENT(UIInstaller, "UIInstaller") { type.Field("uiManager", &UIInstaller::uiManager); }
 INKSTORY_COMPONENT(HUBUIInstaller, "HUBUIInstaller") { type.Field("winScreen", &HUBUIInstaller::winScreen); }
 INKSTORY_COMPONENT(HUBInstallers, "HUBInstallers") {

@@ -18,6 +18,9 @@ class AudioManager;
 namespace Halvorn {
 class HapticFeedbackManager;
 }
+namespace Backend {
+class AnalyticsManager;
+}
 namespace InGame {
 class MiniGameManager;
 }
@@ -51,6 +54,13 @@ public:
 class HapticInstaller : public Engine::Installer {
 public:
     Engine::Ref<Halvorn::HapticFeedbackManager> hapticManager;
+    void InstallBindings(Engine::DiContainer& container) override;
+};
+
+// Application-wide: level attempts and completions.
+class BackendInstaller : public Engine::Installer {
+public:
+    Engine::Ref<Backend::AnalyticsManager> analyticsManager;
     void InstallBindings(Engine::DiContainer& container) override;
 };
 

@@ -285,7 +285,7 @@ TEST(NativeBridge, DesktopOpensOnlyWebAndStoreLinksAndTellsTheTerritory) {
     setenv("LC_ALL", "es_ES.UTF-8", 1);
     EXPECT_EQ(bridge.GetCountryCode(), "ES");
     setenv("LC_ALL", "C", 1);
-    EXPECT_THROW(bridge.GetCountryCode(), std::runtime_error);
+    EXPECT_EQ(bridge.GetCountryCode(), "");
     unsetenv("LC_ALL");
     bridge.ShowToast("Saved");
     EXPECT_EQ(Toast::Current().text, "Saved");

@@ -1,0 +1,54 @@
+#pragma once
+// The start-up sequence of the first scene: the publisher services brought up in order, the
+// splash logo shown for at least three seconds in all, the configuration applied, then the
+// HUB of the current level.
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace Engine::UI {
+class Image;
+}
+namespace SceneLoading {
+class GameSceneManager;
+}
+
+namespace Korvane {
+
+struct GameInfo;
+namespace SDK {
+struct GameConfig;
+}
+
+class SplashScreenManager : public Engine::Component {
+public:
+    static constexpr double MINIMUM_DURATION = 3.0;
+    static constexpr double HOLD_AFTER_FADE_IN = 2.0;
+
+    SceneLoading::GameSceneManager* sceneManager = nullptr;  // injected
+    std::shared_ptr<GameInfo> gameInfo;
+    bool forceTestOfflineData = false;
+    Engine::Ref<Engine::UI::Image> logo;
+    float fadingTime = 1;
+
+    void OnKVUIDCallback(const std::string& kvuid);
+    void OnGameConfigResponse(const SDK::GameConfig& config);
+    // Seconds from the start time to "loading_end", and whether the sequence has ended.
+    double LoadingSeconds() const { return loadingSeconds_; }
+    bool Finished() const { return finished_; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    Engine::Routine Sequence();
+    Engine::Routine OfflineStep();
+    double loadingSeconds_ = 0;
+    bool finished_ = false;
+    bool deviceLoaded_ = false;
+};
+
+}  // namespace Korvane
