@@ -17,6 +17,7 @@ EventJournal::EventJournal(std::filesystem::path file) {
     }
     sqlite3_busy_timeout(db_, 2000);
     const char* schema =
+        "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY AUTOINCREMENT, route TEXT NOT NULL,"
         " event TEXT NOT NULL);";

@@ -5,6 +5,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "game/app/GameApplication.h"
+#include "game/korvane/CrossPromo.h"
 #include "game/ui/ButtonBase.h"
 
 namespace UI {
@@ -64,7 +65,9 @@ void WinScreenManager::Hide() {
 }
 
 void WinScreenManager::UpdateCrossPromote() {
-    // Left for the cross-promotion service (UpdateButton(crossPromoButton, allowNativeAds false)).
+    auto* tile = crossPromoButton ? crossPromoButton->GetComponent<Korvane::CrossPromoButton>() : nullptr;
+    auto* promo = Korvane::CrossPromo::Instance();
+    if (tile && promo) promo->UpdateButton(*tile, false);
 }
 
 void WinScreenManager::OnFadeOutStopped(Engine::PlayableDirector&) {

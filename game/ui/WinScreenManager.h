@@ -22,8 +22,7 @@ public:
 
     Engine::Ref<ActionButton> nextButton;
     Engine::Ref<Engine::PlayableDirector> fadeOutDirector;
-    // The cross-promotion tile. Nothing fills it yet: UpdateCrossPromote leaves it as the
-    // scene has it until the cross-promotion service exists.
+    // The cross-promotion tile: an object with a CrossPromoButton, filled when the screen starts.
     Engine::Ref<Engine::GameObject> crossPromoButton;
     Engine::Ref<Engine::GameObject> objRate;  // the rate-the-app prompt, may be absent
     std::function<void()> PendingOnCompleted;
@@ -38,7 +37,7 @@ public:
     // The Next button while the shown win screen waits on it, else null.
     ActionButton* WaitingNextButton() const;
     void Hide();
-    // Not wired yet: the cross-promotion service that fills the tile does not exist.
+    // Asks the cross-promotion service to fill (or hide) the tile.
     void UpdateCrossPromote();
 
 protected:

@@ -7,7 +7,7 @@ namespace Host {
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats]\n"
-           "                [--seed N] [--frame-digests FILE]\n"
+           "                [--seed N] [--frame-digests FILE] [--backend URL] [--offline]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -20,7 +20,9 @@ std::string Usage() {
            "  --screenshot FILE write the last frame to a PNG\n"
            "  --stats           draw every frame and print frame times at exit (logic, drawing, worst frames)\n"
            "  --seed N          the random seed (0 to 4294967295); headless runs use 1 unless given\n"
-           "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n";
+           "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n"
+           "  --backend URL     the publisher backend to talk to (an http or https base URL)\n"
+           "  --offline         the device reports no network (a headless run without --backend is offline)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -42,6 +44,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.realtime = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--backend") {
+            const std::string* v = value("--backend");
+            if (!v) return std::nullopt;
+            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
+                error = "--backend needs an http:// or https:// URL, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.backend = *v;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames" || a == "--mistakes") {

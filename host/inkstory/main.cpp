@@ -14,9 +14,11 @@
 #include "engine/di/Injector.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DeviceFacts.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
+#include "game/korvane/Korvane.h"
 #include "game/util/GameRandom.h"
 #include "host/inkstory/FrameStats.h"
 #include "host/inkstory/GameHost.h"
@@ -37,6 +39,14 @@ int Run(const Host::Options& options) {
     const uint32_t seed = options.seed.value_or(windowed ? std::random_device{}() : Utility::GameRandom::HEADLESS_SEED);
     Utility::GameRandom::Seed(seed);
     if (windowed && !options.seed) Engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed repeats it)");
+    // A headless run talks to no backend unless given one, so it repeats exactly.
+    if (!options.backend.empty()) Korvane::GameInfo::SetApiOverride(options.backend);
+    if (options.offline || (options.backend.empty() && !Host::WantsWindow(options))) {
+        Engine::DesktopDeviceFacts::SetReachabilityOverride([] { return Engine::NetworkReachability::notReachable; });
+    } else if (!options.backend.empty()) {
+        Engine::DesktopDeviceFacts::SetReachabilityOverride(
+            [] { return Engine::NetworkReachability::reachableViaLocalAreaNetwork; });
+    }
 
     Engine::WorldOptions worldOptions;
     // The window follows the wall clock; headless runs repeat exactly on the virtual one.

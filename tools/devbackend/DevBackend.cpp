@@ -274,6 +274,8 @@ int Server::EventReceipts() const {
 void Server::Routes() {
     auto& http = *http_;
     http.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Idle keep-alive connections end soon, so stopping the server never waits long for them.
+    http.set_keep_alive_timeout(1);
     auto endpointOf = [this](const std::string& path) -> std::string {
         std::string p = path.empty() ? path : path.substr(1);
         if (p == options_.authPath) return "auth";
@@ -294,8 +296,15 @@ void Server::Routes() {
     http.set_pre_routing_handler([this, endpointOf](const httplib::Request& req, httplib::Response& res) {
         std::string endpoint = endpointOf(req.path);
         if (endpoint.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        Record(endpoint, req.method, req.body);
-        switch (FaultOf(endpoint)) {
+        Fault fault = FaultOf(endpoint);
+        // The fault a request met on arrival is the one it keeps, whatever changes meanwhile.
+        res.set_header("X-Dev-Fault", FaultName(fault));
+        // A request answered here is recorded here (its body is not read); the others after
+        // their route has read the body.
+        if (fault == Fault::refuse || fault == Fault::timeout || fault == Fault::serverError || fault == Fault::garbage) {
+            Record(endpoint, req.method, req.body);
+        }
+        switch (fault) {
             case Fault::refuse:
                 res.set_redirect("http://127.0.0.1:" + std::to_string(closedPort_) + "/", 307);
                 return httplib::Server::HandlerResponse::Handled;
@@ -319,7 +328,11 @@ void Server::Routes() {
     });
     // A truncated answer announces its whole length and closes half-way through.
     http.set_post_routing_handler([this, endpointOf](const httplib::Request& req, httplib::Response& res) {
-        if (FaultOf(endpointOf(req.path)) != Fault::truncated || res.body.empty()) return;
+        std::string endpoint = endpointOf(req.path);
+        if (endpoint.empty()) return;
+        Fault fault = ParseFault(res.get_header_value("X-Dev-Fault")).value_or(Fault::none);
+        if (fault == Fault::none || fault == Fault::slow || fault == Fault::truncated) Record(endpoint, req.method, req.body);
+        if (fault != Fault::truncated || res.body.empty()) return;
         auto full = std::make_shared<std::string>(std::move(res.body));
         res.body.clear();
         std::string type = res.get_header_value("Content-Type");
