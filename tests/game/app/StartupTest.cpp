@@ -40,6 +40,8 @@ struct Case {
     Fault fault;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.endpoint << " " << DevBackend::FaultName(c.fault); }
+
 std::string Name(const testing::TestParamInfo<Case>& info) {
     std::string fault = DevBackend::FaultName(info.param.fault);
     if (fault == "500") fault = "error500";
