@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <random>
@@ -18,8 +19,9 @@ extern char** environ;
 
 namespace {
 
-// Runs the child; kills it after `killAfterMs` (or lets it finish when negative). Returns
-// what it printed.
+// Runs the child; kills it `killAfterMs` after its first report (so a slow start on a busy
+// machine still gets to queue something), or lets it finish when negative. Returns what it
+// printed.
 std::string RunChild(const std::vector<std::string>& args, int killAfterMs) {
     int out[2];
     if (pipe(out) != 0) return {};
@@ -39,19 +41,27 @@ std::string RunChild(const std::vector<std::string>& args, int killAfterMs) {
         return {};
     }
     std::thread killer;
-    if (killAfterMs >= 0) {
-        killer = std::thread([pid, killAfterMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-            kill(pid, SIGKILL);
-        });
-    }
+    std::atomic<bool> ended{false};
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, got);
+        if (killAfterMs >= 0 && !killer.joinable()) {
+            // The child is only reaped after the killer is joined, so the pid cannot be reused.
+            killer = std::thread([pid, killAfterMs, &ended] {
+                auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs);
+                while (!ended && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (!ended) kill(pid, SIGKILL);
+            });
+        }
+    }
     close(out[0]);
+    ended = true;
+    if (killer.joinable()) killer.join();
     int status = 0;
     waitpid(pid, &status, 0);
-    if (killer.joinable()) killer.join();
     return text;
 }
 
@@ -73,8 +83,8 @@ protected:
         std::set<std::string> queued;
         std::string url = backend->BaseUrl();
         for (int k = 0; k < kills; ++k) {
-            auto out = RunChild({TRACKING_KILL_CHILD, data.string(), url, "k" + std::to_string(k), "40"},
-                                std::uniform_int_distribution<int>(5, 250)(random));
+            auto out = RunChild({TRACKING_KILL_CHILD, data.string(), url, "k" + std::to_string(k), "200"},
+                                std::uniform_int_distribution<int>(0, 200)(random));
             for (auto& n : Queued(out)) queued.insert(n);
         }
         // A last run that is left to send everything that is still queued.
