@@ -6,10 +6,13 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/DeviceFacts.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/SceneManager.h"
 #include "game/hub/HUBTimelineUIManager.h"
+#include "game/korvane/DeviceInfo.h"
+#include "game/korvane/RemoteConfig.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/scenes/SceneTransitionsManager.h"
 #include "game/ui/ButtonBase.h"
@@ -30,6 +33,10 @@ ScenePlay::ScenePlay(fs::path content) {
     Engine::Paths::SetAssetsFolder(fs::absolute(content));
     // As a headless run of the game: the virtual clock and the fixed seed, so plays repeat.
     Utility::GameRandom::Seed(Utility::GameRandom::HEADLESS_SEED);
+    // Offline, like a headless run of the game, and the publisher services as in a new process.
+    Engine::DesktopDeviceFacts::SetReachabilityOverride([] { return Engine::NetworkReachability::notReachable; });
+    Korvane::SDK::DeviceInfo::ResetForTesting();
+    Korvane::SDK::RemoteConfig::ResetForTesting();
     Engine::WorldOptions options;
     options.virtualClock = true;
     world_ = std::make_unique<Engine::World>(options);
@@ -41,6 +48,7 @@ ScenePlay::ScenePlay(fs::path content) {
 
 ScenePlay::~ScenePlay() {
     world_.reset();
+    Engine::DesktopDeviceFacts::SetReachabilityOverride({});
     Engine::PreferenceStore::CloseShared();
     Engine::Log::SetConsoleEnabled(console_);
     std::error_code ec;
