@@ -88,10 +88,11 @@ TEST_P(StartupTest, TheHubIsReachedOnTheNamedFallback) {
     } else {
         EXPECT_FALSE(kvuid.empty());
     }
-    // The promotions are fetched in the background; their fallback shows once they settle.
+    // The promotions are fetched in the background (images one after another, each stalled
+    // image held 7 s by the backend); their fallback shows once they settle.
     auto* promo = CrossPromo::Instance();
     ASSERT_NE(promo, nullptr);
-    ASSERT_TRUE(StepUntil(game.world, [&] { return !promo->IsChecking(); }, 15));
+    ASSERT_TRUE(StepUntil(game.world, [&] { return !promo->IsChecking(); }, 45));
     if (c.endpoint == "promo" && failing) {
         EXPECT_FALSE(promo->HasCrossPromo()) << "nothing fetched and nothing stored";
     } else {
