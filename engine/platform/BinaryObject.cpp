@@ -62,6 +62,13 @@ FileResult<Json> DecodeBinaryObject(std::span<const std::uint8_t> bytes, std::st
         !envelope.contains("version") || !envelope["version"].is_number_integer() || !envelope.contains("data")) {
         return FileResult<Json>::Failure(what + " is not a binary object file (no kind, version and data)");
     }
+    // CBOR text is not checked on read: a record with invalid UTF-8 would fail later, when it is
+    // written out or logged, so it is refused here.
+    try {
+        (void)envelope.dump();
+    } catch (const std::exception&) {
+        return FileResult<Json>::Failure(what + " holds text that is not UTF-8");
+    }
     std::string found = envelope["kind"].get<std::string>();
     if (found != kind) {
         return FileResult<Json>::Failure(what + " holds a " + found + ", not a " + std::string(kind));

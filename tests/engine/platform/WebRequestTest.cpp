@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -246,6 +247,10 @@ TEST(BinaryObject, RoundTripsAndRefusesWhatItCannotRead) {
     EXPECT_FALSE(DecodeBinaryObject({}, "GameConfig", 1, "'save.bin'"));
     Bytes truncated(bytes.begin(), bytes.begin() + bytes.size() / 2);
     EXPECT_FALSE(DecodeBinaryObject(truncated, "GameConfig", 1, "'save.bin'"));
+    Bytes badText = EncodeBinaryObject("GameConfig", 1, {{"cfgId", "ok"}});
+    auto at = std::search(badText.begin(), badText.end(), std::begin("ok"), std::begin("ok") + 2);
+    *at = 0xc9;  // a lone UTF-8 lead byte
+    EXPECT_EQ(DecodeBinaryObject(badText, "GameConfig", 1, "'save.bin'").Error(), "'save.bin' holds text that is not UTF-8");
     Bytes deep(100000, 0x81);  // arrays of one element, nested far beyond any record
     auto tooDeep = DecodeBinaryObject(deep, "GameConfig", 1, "'save.bin'");
     EXPECT_NE(tooDeep.Error().find("nests deeper"), std::string::npos) << tooDeep.Error();
