@@ -2,7 +2,7 @@
 // A designer-wired action list: entries configured in a scene file (target, component type,
 // operation, optional argument), bound to callables when the scene loads, plus listeners
 // that code adds at run time. Invoking calls the wired entries in order, then the listeners.
-// An entry whose target has been destroyed is skipped.
+// An entry whose target has been destroyed is skipped, as is a listener whose receiver has.
 #include <any>
 #include <functional>
 #include <string>
@@ -46,7 +46,8 @@ public:
 
     template <class R>
     void AddListener(R* receiver, void (R::*op)(Args...)) { listeners.Add(receiver, op); }
-    void AddListener(const void* receiver, std::string_view name, std::function<void(Args...)> fn) {
+    template <class R>
+    void AddListener(const R* receiver, std::string_view name, std::function<void(Args...)> fn) {
         listeners.Add(receiver, name, std::move(fn));
     }
     template <class R>

@@ -2,14 +2,19 @@
 // Multicast callback lists. Adding appends (duplicates allowed); removing takes out the last
 // equal entry; a raise calls the entries in order on the list as it was when the raise began,
 // so callbacks may add or remove entries (even themselves) safely. Two callbacks are equal
-// when their receiver and operation are equal.
+// when their receiver and operation are equal. A receiver that is an engine Object is held by
+// its generational id as well: once it has been destroyed its entries are skipped, never
+// called, and dropped from the list, so a subscriber that forgot to unsubscribe cannot dangle.
 #include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "engine/core/Object.h"
 
 namespace Engine {
 
@@ -45,12 +50,17 @@ public:
 
     template <class R>
     void Add(R* receiver, void (R::*op)(Args...)) {
-        Append({CallbackKey::Of(receiver, op), [receiver, op](Args... a) { (receiver->*op)(a...); }});
+        Append({CallbackKey::Of(receiver, op), LifetimeOf(receiver), [receiver, op](Args... a) { (receiver->*op)(a...); }});
     }
-    void Add(void (*fn)(Args...)) { Append({CallbackKey::Of(nullptr, fn), fn}); }
-    // A callable identified by receiver and a name; Remove with the same pair.
+    void Add(void (*fn)(Args...)) { Append({CallbackKey::Of(nullptr, fn), {}, fn}); }
+    // A callable identified by receiver and a name; Remove with the same pair. When the
+    // receiver is an Object, the callable is dropped with it.
+    template <class R>
+    void Add(const R* receiver, std::string_view name, Function fn) {
+        Append({CallbackKey::Named(receiver, name), LifetimeOf(receiver), std::move(fn)});
+    }
     void Add(const void* receiver, std::string_view name, Function fn) {
-        Append({CallbackKey::Named(receiver, name), std::move(fn)});
+        Append({CallbackKey::Named(receiver, name), {}, std::move(fn)});
     }
 
     template <class R>
@@ -65,49 +75,88 @@ public:
     void RemoveReceiver(const void* receiver) {
         if (!entries_) return;
         auto next = std::make_shared<List>(*entries_);
-        std::erase_if(*next, [&](const Entry& e) { return e.key.receiver == receiver; });
-        entries_ = std::move(next);
+        std::erase_if(next->items, [&](const Entry& e) { return e.key.receiver == receiver; });
+        next->hasDead = false;
+        entries_ = next->items.empty() ? nullptr : std::move(next);
     }
     void Clear() { entries_.reset(); }
 
     void Raise(Args... args) const {
-        // Holding the snapshot keeps it alive even if a callback replaces the list.
+        if (entries_ && entries_->hasDead) DropDead();
+        // Holding the snapshot keeps it alive even if a callback replaces the list; nothing
+        // after the loop touches this event, which a callback may have destroyed.
         std::shared_ptr<const List> snapshot = entries_;
         if (!snapshot) return;
-        for (const Entry& e : *snapshot) e.fn(args...);
+        for (const Entry& e : snapshot->items) {
+            if (e.Dead()) {
+                snapshot->hasDead = true;  // dropped at the next raise
+                continue;
+            }
+            e.fn(args...);
+        }
     }
     void operator()(Args... args) const { Raise(args...); }
 
-    size_t Count() const { return entries_ ? entries_->size() : 0; }
+    // Entries whose receiver still exists.
+    size_t Count() const {
+        if (!entries_) return 0;
+        size_t n = 0;
+        for (const Entry& e : entries_->items) n += e.Dead() ? 0 : 1;
+        return n;
+    }
     bool Empty() const { return Count() == 0; }
 
 private:
     struct Entry {
         CallbackKey key;
+        ObjectId lifetime;  // the receiver's id when it is an Object, else null (never dies)
         Function fn;
+        bool Dead() const { return !lifetime.IsNull() && !Object::IsAlive(lifetime); }
     };
-    using List = std::vector<Entry>;
+    struct List {
+        std::vector<Entry> items;
+        mutable bool hasDead = false;  // a raise met a destroyed receiver
+    };
+
+    template <class R>
+    static ObjectId LifetimeOf(const R* receiver) {
+        if constexpr (std::is_base_of_v<Object, R>) {
+            return receiver ? static_cast<const Object*>(receiver)->Id() : ObjectId{};
+        } else {
+            return {};
+        }
+    }
 
     // Copy-on-write: a raise in progress keeps iterating the list it started with.
     void Append(Entry e) {
         auto next = entries_ ? std::make_shared<List>(*entries_) : std::make_shared<List>();
-        next->push_back(std::move(e));
+        next->items.push_back(std::move(e));
         entries_ = std::move(next);
     }
     bool RemoveKey(const CallbackKey& key) {
         if (!entries_) return false;
-        for (size_t i = entries_->size(); i-- > 0;) {
-            if ((*entries_)[i].key == key) {
+        const auto& items = entries_->items;
+        for (size_t i = items.size(); i-- > 0;) {
+            // A destroyed receiver's address may belong to a new one now: its entries are not equal.
+            if (items[i].key == key && !items[i].Dead()) {
                 auto next = std::make_shared<List>(*entries_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                entries_ = next->empty() ? nullptr : std::move(next);
+                next->items.erase(next->items.begin() + static_cast<std::ptrdiff_t>(i));
+                entries_ = next->items.empty() ? nullptr : std::move(next);
                 return true;
             }
         }
         return false;
     }
+    void DropDead() const {
+        auto next = std::make_shared<List>();
+        for (const Entry& e : entries_->items) {
+            if (!e.Dead()) next->items.push_back(e);
+        }
+        entries_ = next->items.empty() ? nullptr : std::move(next);
+    }
 
-    std::shared_ptr<const List> entries_;
+    // Mutable so that a raise can drop the entries of destroyed receivers.
+    mutable std::shared_ptr<const List> entries_;
 };
 
 }  // namespace Engine

@@ -5,10 +5,7 @@
 namespace Engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct ObjectTable {
     std::vector<Slot> slots{Slot{}};  // index 0 stays unused so a zeroed id never resolves
@@ -32,6 +29,8 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::objectSlots = t.slots.data();
+        detail::objectSlotCount = t.slots.size();
     }
     t.slots[index].object = this;
     id_ = {index, t.slots[index].generation};
@@ -45,12 +44,6 @@ Object::~Object() {
     if (++slot.generation == 0) slot.generation = 1;
     t.freeSlots.push_back(id_.index);
     --t.live;
-}
-
-bool Object::IsAlive(ObjectId id) {
-    const auto& slots = Table().slots;
-    return id.index < slots.size() && slots[id.index].generation == id.generation &&
-           slots[id.index].object != nullptr;
 }
 
 Object* Object::Resolve(ObjectId id) { return IsAlive(id) ? Table().slots[id.index].object : nullptr; }

@@ -18,6 +18,19 @@ struct ObjectId {
     bool operator==(const ObjectId&) const = default;
 };
 
+class Object;
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;  // moves on when the slot's object is destroyed
+};
+// The object table as IsAlive reads it, inline (every Ref use and every event entry asks).
+// Object.cpp owns the table and updates both whenever it grows; main thread only.
+inline const ObjectSlot* objectSlots = nullptr;
+inline size_t objectSlotCount = 0;
+}  // namespace detail
+
 class Object {
 public:
     virtual ~Object();
@@ -38,6 +51,11 @@ protected:
 private:
     ObjectId id_;
 };
+
+inline bool Object::IsAlive(ObjectId id) {
+    return id.index < detail::objectSlotCount && detail::objectSlots[id.index].generation == id.generation &&
+           detail::objectSlots[id.index].object != nullptr;
+}
 
 // Thrown when code uses an empty reference; the frame loop logs it and carries on.
 class MissingReferenceError : public std::runtime_error {

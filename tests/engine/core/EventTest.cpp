@@ -3,6 +3,7 @@
 
 #include "engine/core/ActionList.h"
 #include "engine/core/Event.h"
+#include "engine/core/World.h"
 
 using namespace Engine;
 using ::testing::ElementsAre;
@@ -108,6 +109,66 @@ TEST(ActionListTest, InvokesBoundEntriesThenListeners) {
     list.entries.push_back(entry);  // no live target: skipped
     list.Invoke(7);
     EXPECT_THAT(log, ElementsAre("x.A7"));
+}
+
+// A component that subscribes to an event of a longer-lived object and is destroyed without
+// unsubscribing: its entries are skipped and dropped, never called on freed memory.
+struct Subscriber : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnA(int v) { log->push_back(gameObject().name + ".A" + std::to_string(v)); }
+};
+
+TEST(EventLifetimeTest, ADestroyedReceiverIsSkippedAndDropped) {
+    World world;
+    std::vector<std::string> log;
+    auto subscribe = [&](const char* name) {
+        auto* s = GameObject::Create(name)->AddComponent<Subscriber>();
+        s->log = &log;
+        return s;
+    };
+    Subscriber* first = subscribe("first");
+    Subscriber* gone = subscribe("gone");
+    Subscriber* last = subscribe("last");
+    Event<int> e;
+    ActionList<int> list;
+    e.Add(first, &Subscriber::OnA);
+    e.Add(gone, &Subscriber::OnA);
+    e.Add(gone, "named", [&log, gone](int v) { log.push_back(gone->gameObject().name + ".named" + std::to_string(v)); });
+    e.Add(last, &Subscriber::OnA);
+    list.AddListener(gone, "listener", [&log, gone](int v) { log.push_back(gone->gameObject().name + ".listener" + std::to_string(v)); });
+    list.AddListener(last, &Subscriber::OnA);
+    ASSERT_EQ(e.Count(), 4u);
+
+    world.DestroyImmediate(&gone->gameObject());
+    e.Raise(1);
+    list.Invoke(2);
+    EXPECT_THAT(log, ElementsAre("first.A1", "last.A1", "last.A2"));
+    EXPECT_EQ(e.Count(), 2u);
+    EXPECT_EQ(list.listeners.Count(), 1u);
+
+    // The dead receiver's key no longer matches: removing with it takes out nothing live.
+    EXPECT_FALSE(e.Remove(gone, &Subscriber::OnA));
+    EXPECT_TRUE(e.Remove(last, &Subscriber::OnA));
+    log.clear();
+    e.Raise(3);
+    EXPECT_THAT(log, ElementsAre("first.A3"));
+}
+
+TEST(EventLifetimeTest, AReceiverDestroyedByAnEarlierCallbackIsNotCalledInThatRaise) {
+    World world;
+    std::vector<std::string> log;
+    auto* victim = GameObject::Create("victim")->AddComponent<Subscriber>();
+    victim->log = &log;
+    Event<int> e;
+    int killer = 0;
+    e.Add(&killer, "killer", [&](int) {
+        log.push_back("killer");
+        world.DestroyImmediate(&victim->gameObject());
+    });
+    e.Add(victim, &Subscriber::OnA);
+    e.Raise(1);
+    EXPECT_THAT(log, ElementsAre("killer"));
+    EXPECT_EQ(e.Count(), 1u) << "plain receivers are never dropped";
 }
 
 }  // namespace

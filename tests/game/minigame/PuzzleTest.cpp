@@ -203,4 +203,30 @@ TEST(LevelManagerEventListenerTest, ProgressActionsCanSkipTheWinningUpdate) {
     EXPECT_EQ(progressed, 1);
 }
 
+// A listener in the scene subscribed to the manager's win and destroyed without unsubscribing
+// (the manager outlives it): the win goes on and the freed listener is not called.
+struct WinListener : Engine::Component {
+    std::vector<std::string>* log = nullptr;
+    void OnWon() { log->push_back(gameObject().name + " heard the win"); }
+};
+
+TEST_F(PuzzleTest, AListenerDestroyedWithoutUnsubscribingIsNotCalledOnTheWin) {
+    auto subscribe = [&](const char* name) {
+        auto* l = Engine::GameObject::Create(name)->AddComponent<WinListener>();
+        l->log = &log;
+        manager->OnLevelCompleted.Add(l, &WinListener::OnWon);
+        return l;
+    };
+    WinListener* gone = subscribe("Gone");
+    subscribe("Kept");
+    Begin();
+    Engine::Destroy(&gone->gameObject());
+    world.Step();  // destroyed at the frame end
+    a->SubmitAnswer(true);
+    world.Step();
+    b->SubmitAnswer(true);
+    world.Step();
+    EXPECT_THAT(log, ElementsAre("A right", "B right", "won", "Kept heard the win"));
+}
+
 }  // namespace
