@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -175,18 +177,68 @@ std::string FileUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
-// A read of a file the store cannot use normally (read-only file or folder), for the values
-// saved up to its last checkpoint. Immutable mode takes no locks and needs no side files.
+sqlite3* OpenPreferenceReader(const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK || !IsPreferenceStore(db)) Close(db);
+    return db;
+}
+
+// A private copy of the store and its write-ahead log in a temporary folder: the values a
+// killed run left in the log are only read by a connection that may write the log's index,
+// which a read-only folder does not allow beside the original.
+class PrivateCopy {
+public:
+    explicit PrivateCopy(const fs::path& file) {
+        std::string pattern = (fs::temp_directory_path(error_) / "inkstory-prefs-XXXXXX").string();
+        if (error_ || !mkdtemp(pattern.data())) return;
+        folder_ = pattern;
+        copy_ = folder_ / file.filename();
+        fs::path log = file.string() + "-wal";
+        const bool hasLog = fs::exists(log, error_);
+        for (auto [from, to] : {std::pair{file, copy_}, std::pair{log, fs::path(copy_.string() + "-wal")}}) {
+            if (error_ || (from == log && !hasLog)) continue;
+            // The copy must be writable whatever the original's mode, or its log is not read.
+            if (fs::copy_file(from, to, error_)) fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, error_);
+        }
+    }
+    ~PrivateCopy() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+    // Empty when the copy could not be made.
+    const fs::path& File() const { return error_ || folder_.empty() ? empty_ : copy_; }
+
+private:
+    std::error_code error_;
+    fs::path folder_, copy_, empty_;
+};
+
+// A read of a file the store cannot use normally (read-only file or folder), for every value
+// saved, including those still in the write-ahead log after a killed run. When no private
+// copy can be made, the main file alone is read in immutable mode (no locks, no side files),
+// which gives the values up to its last checkpoint.
 sqlite3* OpenForSeeding(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return nullptr;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(FileUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK ||
-        !IsPreferenceStore(db)) {
-        Close(db);
+    PrivateCopy copy(file);
+    if (!copy.File().empty()) {
+        if (sqlite3* db = OpenPreferenceReader(copy.File().string(), SQLITE_OPEN_READWRITE)) {
+            // Read into memory before the copy goes: the caller takes the values from here.
+            sqlite3* memory = nullptr;
+            sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            bool copied = false;
+            if (sqlite3_backup* backup = sqlite3_backup_init(memory, "main", db, "main")) {
+                copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+                sqlite3_backup_finish(backup);
+            }
+            Close(db);
+            if (copied) return memory;
+            Close(memory);
+        }
     }
-    return db;
+    return OpenPreferenceReader(FileUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 std::string Timestamp() {

@@ -11,8 +11,8 @@
 // A file that cannot be used never stops the game. A corrupt file is logged in one line, moved
 // aside to "<file>.corrupt-<time>" (never deleted) and replaced by a fresh store. A file that
 // cannot be opened or written is logged in one line and left alone; the store then works in
-// memory for this run (starting from the file's values when it could still be read) and
-// nothing is saved. InMemory() tells which.
+// memory for this run (starting from the file's values when it could still be read, those a
+// killed run left in the write-ahead log included) and nothing is saved. InMemory() tells which.
 //
 // Main thread only. A store must not be used across fork(); open a new one in the child.
 #include <filesystem>

@@ -405,6 +405,49 @@ TEST_F(PreferenceStoreTest, AnUnusableFileIsLeftAloneAndTheStoreWorksInMemory) {
     }
 }
 
+// The usual state after a killed run: the last values are in the write-ahead log, not yet in
+// the main file. A read-only folder must still give them (from a private copy), and leave the
+// files as they were.
+TEST_F(PreferenceStoreTest, AReadOnlyFolderAfterAKilledRunReadsWhatTheLogHolds) {
+    TempFolder folder;
+    fs::path file = folder / "prefs.sqlite";
+    {
+        PreferenceStore seed(file);
+        ASSERT_TRUE(seed.SetString("CurrentLevelId", "0_0_1"));
+        ASSERT_TRUE(seed.SetInt("kept", 7));
+    }
+    ChildOutcome killed = RunInChild([&]() -> std::string {
+        PreferenceStore store(file);
+        if (!store.SetString("CurrentLevelId", "0_2_1") || !store.SetInt("Game Completed", 1))
+            return "a set failed in the child";
+        raise(SIGKILL);
+        return "still alive";
+    });
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.message;
+    ASSERT_TRUE(fs::exists(file.string() + "-wal")) << "the killed run left its log";
+    Engine::Testing::OpenForReading(folder.Path());
+    const std::vector<std::string> listing = Engine::Testing::Listing(folder.Path());
+    const std::string mainBefore = Slurp(file), logBefore = Slurp(file.string() + "-wal");
+
+    ChildOutcome reader = RunInChild([&]() -> std::string {
+        if (std::string error = Engine::Testing::DropPrivileges(); !error.empty()) return error;
+        LogCapture log;
+        Engine::Log::SetConsoleEnabled(false);
+        PreferenceStore store(file);
+        if (!store.InMemory()) return "expected the store to work in memory";
+        if (!log.Contains(LogLevel::error, "its saved values are read")) return "log:\n" + log.Dump();
+        std::string level = store.GetString("CurrentLevelId", DEFAULT_TEXT);
+        if (level != "0_2_1") return "CurrentLevelId: got '" + level + "', the log holds '0_2_1'";
+        if (store.GetInt("Game Completed", DEFAULT_INT) != 1) return "Game Completed was lost";
+        if (store.GetInt("kept", DEFAULT_INT) != 7) return "a value of the main file was lost";
+        return "";
+    });
+    EXPECT_EQ(reader.message, "");
+    EXPECT_TRUE(reader.exited && reader.exitCode == 0) << "signal " << reader.signal;
+    EXPECT_EQ(Engine::Testing::Listing(folder.Path()), listing);
+    EXPECT_TRUE(Slurp(file) == mainBefore && Slurp(file.string() + "-wal") == logBefore) << "the files were changed";
+}
+
 TEST_F(PreferenceStoreTest, AStoreThatIsASymlinkLoopIsReportedAsOne) {
     fs::create_symlink(folder_ / "other", File());
     fs::create_symlink(File(), folder_ / "other");
