@@ -11,13 +11,13 @@ bool ReadNumberAsset(const std::string& path, const std::vector<std::pair<std::s
                      std::string& error) {
     std::string names;
     for (const auto& [name, target] : members) names += (names.empty() ? "" : ", ") + name;
-    auto text = ReadAssetText(path);
-    if (!text) {
-        error = text.Error();
+    auto document = ReadAssetJson(path, "file");
+    if (!document) {
+        error = document.Error();
         return false;
     }
-    const Json json = Json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    const Json& json = document.Value();
+    if (!json.is_object()) {
         error = "expected a JSON object with the numbers " + names;
         return false;
     }

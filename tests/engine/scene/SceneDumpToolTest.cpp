@@ -79,6 +79,7 @@ TEST(SceneDumpTool, RefusesAssetsNestedTooDeep) {
         {"Camera", "targetTexture", "textures/deep.rendertexture"},
         {"ProgressionManager", "storyScript", "story/deep.json"},
         {"Animator", "controller", "animations/deep.controller.json"},
+        {"BoxCollider2D", "sharedMaterial", "physics/deep.json"},
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     for (const Case& c : cases) {
