@@ -13,6 +13,13 @@ if(INKSTORY_SANITIZE)
                                                     -fno-sanitize-recover=undefined)
   target_link_options(inkstory_options INTERFACE -fsanitize=address,undefined)
 endif()
+# A fuzz build instruments all project code, not only the entry points: coverage guides the
+# fuzzer through the code under test and the sanitizers catch its faults where they happen.
+if(INKSTORY_FUZZ)
+  target_compile_options(inkstory_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(inkstory_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+endif()
 
 # INKSTORY_MODULES (optional, a list of folders such as "engine/core;tests/engine/core")
 # limits the build to those folders, so one module can be built while another is mid-edit.
@@ -137,8 +144,8 @@ function(inkstory_fuzz name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE inkstory_options)
   inkstory_link_whole(${name} ${ARG_LIBS})
 endfunction()
