@@ -45,7 +45,7 @@ void BM_Timeline_Evaluate(benchmark::State& state) {
     world.Step();
     for (auto _ : state) world.Step();
     for (auto* d : directors) {
-        if (!d->IsPlaying()) state.SkipWithError("a director stopped");
+        if (!d->isPlaying()) state.SkipWithError("a director stopped");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

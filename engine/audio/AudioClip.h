@@ -23,7 +23,7 @@ public:
     // Null with `error` set when the bytes are not a sound file libsndfile can read.
     static std::shared_ptr<AudioClip> Decode(std::span<const std::uint8_t> bytes, std::string name,
                                              std::string& error);
-    // Never null: a missing or broken file is logged and gives a silent clip (IsPlaceholder()).
+    // Never null: a missing or broken file is logged and gives a silent clip (isPlaceholder()).
     static std::shared_ptr<AudioClip> Load(const std::string& contentPath);
 
     const std::string& name() const { return name_; }
@@ -33,7 +33,7 @@ public:
     double length() const { return static_cast<double>(frames_) / sampleRate_; }
     const std::vector<float>& data() const { return data_; }
     // True for the stand-in of a file that could not be loaded.
-    bool IsPlaceholder() const { return placeholder_; }
+    bool isPlaceholder() const { return placeholder_; }
 
 private:
     std::string name_;

@@ -31,8 +31,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
-    bool IsAwake() const { return awoken_; }
-    bool HasStarted() const { return started_; }
+    bool isAwake() const { return awoken_; }
+    bool hasStarted() const { return started_; }
 
     template <class T>
     T* GetComponent() const;

@@ -15,7 +15,7 @@ template <class Listener, class Call>
 void DeliverToListeners(const std::vector<Ref<GameObject>>& receivers, Call call) {
     for (const auto& receiver : receivers) {
         GameObject* g = receiver.Get();
-        if (!g || g->IsDestroying()) continue;
+        if (!g || g->isDestroying()) continue;
         std::vector<Ref<Component>> listeners;
         for (const auto& c : g->components()) {
             if (dynamic_cast<Listener*>(c.get())) listeners.emplace_back(c.get());

@@ -111,7 +111,7 @@ private:
         CallbackKey key;
         ObjectId lifetime;  // the receiver's id when it is an Object, else null (never dies)
         Function fn;
-        bool Dead() const { return !lifetime.IsNull() && !Object::IsAlive(lifetime); }
+        bool Dead() const { return !lifetime.isNull() && !Object::IsAlive(lifetime); }
     };
     struct List {
         std::vector<Entry> items;

@@ -37,7 +37,7 @@ public:
     Transform& transform() const { return *transform_; }
     Scene* scene() const;
     World& world() const { return *world_; }
-    bool IsDestroying() const { return destroying_; }
+    bool isDestroying() const { return destroying_; }
 
     template <class T, class... CtorArgs>
     T* AddComponent(CtorArgs&&... args) {

@@ -14,7 +14,7 @@ namespace Engine {
 struct ObjectId {
     uint32_t index = 0;
     uint32_t generation = 0;  // 0 is the null id
-    bool IsNull() const { return generation == 0; }
+    bool isNull() const { return generation == 0; }
     bool operator==(const ObjectId&) const = default;
 };
 
@@ -75,7 +75,7 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
-    T* Get() const { return !id_.IsNull() && Object::IsAlive(id_) ? ptr_ : nullptr; }
+    T* Get() const { return !id_.isNull() && Object::IsAlive(id_) ? ptr_ : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return &operator*(); }
     T& operator*() const {
@@ -85,7 +85,7 @@ public:
     }
     ObjectId Id() const { return id_; }
     // True when the reference was set to an object that has since been destroyed.
-    bool IsDangling() const { return !id_.IsNull() && !Object::IsAlive(id_); }
+    bool isDangling() const { return !id_.isNull() && !Object::IsAlive(id_); }
     void Reset() { *this = Ref(); }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }

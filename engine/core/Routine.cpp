@@ -120,7 +120,7 @@ bool RoutineScheduler::IsReady(RoutineState& s) {
 }
 
 void RoutineScheduler::Resume(RoutineState& s) {
-    if (!s.owner.IsNull() && !Object::IsAlive(s.owner)) {
+    if (!s.owner.isNull() && !Object::IsAlive(s.owner)) {
         Kill(s);
         return;
     }

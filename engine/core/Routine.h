@@ -68,7 +68,7 @@ inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{std::mo
 // Identifies a started routine. Stays valid (reads as not running) after the routine ends.
 struct RoutineHandle {
     uint64_t id = 0;
-    bool IsNull() const { return id == 0; }
+    bool isNull() const { return id == 0; }
     bool operator==(const RoutineHandle&) const = default;
 };
 

@@ -142,7 +142,7 @@ public:
     size_t UpdateListSize() const { return update_.live; }
 
     void RequestQuit() { quitRequested_ = true; }
-    bool QuitRequested() const { return quitRequested_; }
+    bool quitRequested() const { return quitRequested_; }
 
 private:
     friend class GameObject;

@@ -45,7 +45,7 @@ public:
     std::string ContextName() const;
     // Filled once built; Injector::ContainerFor(scene) builds it first when needed.
     DiContainer& container() { return container_; }
-    bool IsBuilt() const { return state_ == State::built; }
+    bool isBuilt() const { return state_ == State::built; }
 
 private:
     friend class Injector;

@@ -83,7 +83,7 @@ void* DiContainer::FindLocal(const HashedType& type) const {
     auto it = bindings_.find(type);
     if (it == bindings_.end()) return nullptr;
     const Binding& b = it->second;
-    if (!b.owner.IsNull() && !Object::IsAlive(b.owner)) return nullptr;
+    if (!b.owner.isNull() && !Object::IsAlive(b.owner)) return nullptr;
     return b.service;
 }
 

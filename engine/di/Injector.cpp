@@ -22,7 +22,7 @@ std::vector<T*> FindInScene(const Scene& scene) {
     std::vector<T*> found;
     for (GameObject* root : scene.GetRootGameObjects()) {
         for (T* c : root->GetComponentsInChildren<T>(true)) {
-            if (!c->gameObject().IsDestroying()) found.push_back(c);
+            if (!c->gameObject().isDestroying()) found.push_back(c);
         }
     }
     return found;

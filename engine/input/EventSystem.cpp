@@ -119,7 +119,7 @@ void EventSystem::Process() {
         p.data->position = t.position;
         p.data->delta = t.deltaPosition;
         p.data->button = PointerButton::left;
-        ProcessPointer(p, t.phase == TouchPhase::began, t.IsLifted(),
+        ProcessPointer(p, t.phase == TouchPhase::began, t.isLifted(),
                        t.phase == TouchPhase::canceled);
     }
     if (!input_.mouseAsTouch) {
@@ -235,7 +235,7 @@ void EventSystem::ProcessRelease(PointerEventData& d, bool canceled) {
 
 void EventSystem::ProcessDrag(PointerEventData& d) {
     GameObject* drag = d.pointerDrag.Get();
-    if (!drag || !d.IsPointerMoving()) return;
+    if (!drag || !d.isPointerMoving()) return;
     if (!d.dragging) {
         bool far = (d.position - d.pressPosition).SqrLength() >= dragThreshold * dragThreshold;
         if (d.useDragThreshold && !far) return;

@@ -105,7 +105,7 @@ void Input::ReadFrame() {
     deferred_.clear();
     for (int64_t source : std::exchange(deferredCancels_, {})) {
         int i = IndexOfSource(source);
-        if (i >= 0 && !touches_[static_cast<size_t>(i)].IsLifted())
+        if (i >= 0 && !touches_[static_cast<size_t>(i)].isLifted())
             touches_[static_cast<size_t>(i)].phase = TouchPhase::canceled;
     }
     polled_.clear();
@@ -151,7 +151,7 @@ void Input::ReadFrame() {
 
 void Input::BeginFrame() {
     for (size_t i = touches_.size(); i-- > 0;) {
-        if (!touches_[i].IsLifted()) continue;
+        if (!touches_[i].isLifted()) continue;
         if (touches_[i].fingerId == primaryFinger_) primaryFinger_ = -1;
         touches_.erase(touches_.begin() + static_cast<std::ptrdiff_t>(i));
         sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -246,7 +246,7 @@ bool Input::ApplyTouch(InputEventKind kind, int64_t source, Vec2 position) {
     }
     if (index < 0) return true;  // a move or lift of a finger we never saw go down
     Touch& t = touches_[static_cast<size_t>(index)];
-    if (t.IsLifted()) return kind != InputEventKind::touchDown;  // a new press waits a frame
+    if (t.isLifted()) return kind != InputEventKind::touchDown;  // a new press waits a frame
     if (kind == InputEventKind::touchUp && sources_[static_cast<size_t>(index)].beganThisFrame)
         return false;
     // A second down of a finger that is down is a lost lift: it moves the finger.
@@ -264,7 +264,7 @@ bool Input::ApplyTouch(InputEventKind kind, int64_t source, Vec2 position) {
 void Input::CancelAllTouches() {
     for (size_t i = 0; i < touches_.size(); ++i) {
         Touch& t = touches_[i];
-        if (t.IsLifted()) continue;
+        if (t.isLifted()) continue;
         // A touch seen began this frame is canceled in the next, so its press is not lost.
         if (sources_[i].beganThisFrame) {
             if (std::find(deferredCancels_.begin(), deferredCancels_.end(), sources_[i].source) ==
@@ -317,8 +317,8 @@ void Input::UpdatePointer() {
     pointer_ = {};
     if (const Touch* t = primaryFinger_ >= 0 ? FindTouch(primaryFinger_) : nullptr) {
         pointer_.down = t->phase == TouchPhase::began;
-        pointer_.held = !t->IsLifted();
-        pointer_.up = t->IsLifted();
+        pointer_.held = !t->isLifted();
+        pointer_.up = t->isLifted();
         pointerPosition_ = t->position;
         pointerId_ = t->fingerId;
         return;

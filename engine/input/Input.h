@@ -38,7 +38,7 @@ struct Touch {
     Vec2 deltaPosition;    // since the previous frame
     Vec2 startPosition;    // where it began
     double startTime = 0;  // unscaled clock when it began
-    bool IsLifted() const { return phase == TouchPhase::ended || phase == TouchPhase::canceled; }
+    bool isLifted() const { return phase == TouchPhase::ended || phase == TouchPhase::canceled; }
 };
 
 enum class InputAxis { horizontal, vertical };

@@ -79,7 +79,7 @@ public:
     Ref<GameObject> pointerDrag;           // the object that receives drag events
     std::vector<Ref<GameObject>> hovered;  // every object that got an enter and no exit yet
 
-    bool IsPointerMoving() const { return delta.SqrLength() > 0; }
+    bool isPointerMoving() const { return delta.SqrLength() > 0; }
 };
 
 struct IPointerEnterHandler {

@@ -72,7 +72,7 @@ void TouchSelectable::Deselect() {
 void TouchSelectable::OnDisable() {
     // An object on its way out ends its selection silently: in a scene going away, the
     // listeners may already be gone.
-    if (gameObject().IsDestroying()) {
+    if (gameObject().isDestroying()) {
         selected_ = false;
         return;
     }

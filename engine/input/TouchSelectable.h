@@ -48,8 +48,8 @@ public:
     Ref<Transform> dragTarget;  // what the finger drags; empty: this object
     DragPlane dragPlane = DragPlane::cameraFacing;
 
-    bool IsSelected() const { return selected_; }
-    // The holding finger; meaningful while IsSelected().
+    bool isSelected() const { return selected_; }
+    // The holding finger; meaningful while isSelected().
     const Finger& finger() const { return finger_; }
     // Ends the selection now (raises OnDeselect when selected). The finger keeps nothing: it
     // must lift and press again to select anew.

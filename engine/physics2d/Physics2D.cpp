@@ -401,7 +401,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
         auto* own = jc.GetComponent<Rigidbody2D>();
         if (!own || !own->body_) return;  // waits for its body
         Body2D* other = nullptr;
-        if (jc.connectedBody.IsDangling()) {
+        if (jc.connectedBody.isDangling()) {
             Log::Error(Where(jc) + ": its connected body was destroyed; the joint is removed");
             jc.broken_ = true;
             j->dirty = false;
@@ -519,7 +519,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
         for (auto* b : bodies) SyncBodyIn(*b, dt);
         for (auto* j : joints) {
             if (j->owner->broken_) continue;
-            if (j->joint && j->owner->connectedBody.IsDangling()) DestroyJoint(j);
+            if (j->joint && j->owner->connectedBody.isDangling()) DestroyJoint(j);
             if (j->dirty) BuildJoint(j);
         }
     }
@@ -948,7 +948,7 @@ void Rigidbody2D::MoveRotation(float degrees) {
     body_->moving = body_->moveRot = true;
     body_->moveAngle = degrees;
 }
-bool Rigidbody2D::IsSleeping() const { return body_ && !body_->body->IsAwake(); }
+bool Rigidbody2D::isSleeping() const { return body_ && !body_->body->IsAwake(); }
 void Rigidbody2D::Sleep() {
     if (body_) body_->body->SetAwake(false);
 }
@@ -984,7 +984,7 @@ void Collider2D::OnDisable() {
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     return shape_ && shape_->body && shape_->body->owner ? shape_->body->owner : nullptr;
 }
-bool Collider2D::HasShape() const { return shape_ && !shape_->fixtures.empty(); }
+bool Collider2D::hasShape() const { return shape_ && !shape_->fixtures.empty(); }
 void Collider2D::Refresh() {
     if (shape_) shape_->dirty = true;
 }

@@ -132,10 +132,10 @@ public:
     // push what they meet this way); setting the transform teleports instead.
     void MovePosition(Vec2 worldPosition);
     void MoveRotation(float degrees);
-    bool IsSleeping() const;
+    bool isSleeping() const;
     void Sleep();
     void WakeUp();
-    bool IsSimulated() const { return body_ != nullptr; }
+    bool isSimulated() const { return body_ != nullptr; }
 
 protected:
     void OnEnable() override;
@@ -160,7 +160,7 @@ public:
     // The body the collider is fixed to (its own object's or a parent's), or null when static.
     Rigidbody2D* attachedRigidbody() const;
     // True once a shape is built (false after bad sizes, or while disabled).
-    bool HasShape() const;
+    bool hasShape() const;
     bool OverlapPoint(Vec2 worldPoint) const;
     // Rebuilds the shape before the next step (after changing a size or the points).
     void Refresh();
@@ -243,7 +243,7 @@ public:
     bool enableCollision = false;
     Vec2 anchor;           // in the own body's local frame
     Vec2 connectedAnchor;  // in the connected body's frame (world when there is none)
-    bool IsBroken() const { return broken_; }
+    bool isBroken() const { return broken_; }
 
 protected:
     Joint2D() = default;

@@ -443,7 +443,7 @@ struct PhysicsWorld3D::Impl {
             jc.broken_ = true;
             j->dirty = false;
         };
-        if (jc.connectedBody.IsDangling()) return refuse("its connected body was destroyed; the joint is removed");
+        if (jc.connectedBody.isDangling()) return refuse("its connected body was destroyed; the joint is removed");
         Body3D* other = nullptr;
         if (jc.connectedBody) {
             other = jc.connectedBody->body_;
@@ -525,7 +525,7 @@ struct PhysicsWorld3D::Impl {
         }
         for (auto* j : joints) {
             if (j->owner->broken_) continue;
-            if (j->constraint && j->owner->connectedBody.IsDangling()) DestroyJoint(j);
+            if (j->constraint && j->owner->connectedBody.isDangling()) DestroyJoint(j);
             if (j->dirty) BuildJoint(j);
         }
     }
@@ -952,7 +952,7 @@ void Rigidbody::MoveRotation(Quat q) {
     body_->moveRot = true;
     body_->moveRotation = q.Normalized();
 }
-bool Rigidbody::IsSleeping() const { return body_ && body_->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::isSleeping() const { return body_ && body_->body->getActivationState() == ISLAND_SLEEPING; }
 void Rigidbody::Sleep() {
     if (body_ && !body_->kinematic) body_->body->forceActivationState(ISLAND_SLEEPING);
 }
@@ -984,7 +984,7 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return shape_ && shape_->body ? shape_->body->owner : nullptr; }
-bool Collider::HasShape() const { return shape_ && shape_->shape; }
+bool Collider::hasShape() const { return shape_ && shape_->shape; }
 void Collider::Refresh() {
     if (shape_) shape_->dirty = true;
 }

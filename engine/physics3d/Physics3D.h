@@ -120,10 +120,10 @@ public:
     // transform teleports instead.
     void MovePosition(Vec3 worldPosition);
     void MoveRotation(Quat rotation);
-    bool IsSleeping() const;
+    bool isSleeping() const;
     void Sleep();
     void WakeUp();
-    bool IsSimulated() const { return body_ != nullptr; }
+    bool isSimulated() const { return body_ != nullptr; }
 
 protected:
     void OnEnable() override;
@@ -145,7 +145,7 @@ public:
     std::shared_ptr<PhysicsMaterial> sharedMaterial;
 
     Rigidbody* attachedRigidbody() const;
-    bool HasShape() const;
+    bool hasShape() const;
     // Rebuilds the shape before the next step (after changing a size).
     void Refresh();
 
@@ -203,7 +203,7 @@ public:
     bool enableCollision = false;
     Vec3 anchor;           // in the own body's local frame
     Vec3 connectedAnchor;  // in the connected body's frame (world when there is none)
-    bool IsBroken() const { return broken_; }
+    bool isBroken() const { return broken_; }
 
 protected:
     Joint() = default;

@@ -28,7 +28,7 @@ public:
     DrawSurface(const DrawSurface&) = delete;
     DrawSurface& operator=(const DrawSurface&) = delete;
 
-    bool IsValid() const { return data_ != nullptr; }
+    bool isValid() const { return data_ != nullptr; }
     int Width() const;
     int Height() const;
 

@@ -94,7 +94,7 @@ public:
         if (closed && !points.empty()) Close();
     }
 
-    bool IsEmpty() const { return segments_.empty(); }
+    bool isEmpty() const { return segments_.empty(); }
     void Clear() { segments_.clear(); }
     const std::vector<Segment>& Segments() const { return segments_; }
 

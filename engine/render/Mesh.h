@@ -39,7 +39,7 @@ public:
     // Empty when the mesh can be drawn; otherwise what is wrong (an index out of range, a
     // triangle list that is not whole triples, a uv list of the wrong length).
     std::string Problem() const;
-    bool IsEmpty() const { return triangles.size() < 3; }
+    bool isEmpty() const { return triangles.size() < 3; }
 
     // Parses the JSON form above; null with `error` set when it is malformed.
     static std::shared_ptr<Mesh> FromJson(const Json& json, std::string& error);

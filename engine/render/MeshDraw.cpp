@@ -64,7 +64,7 @@ void AddTriangle(DrawPath& path, Vec2 a, Vec2 b, Vec2 c) {
 
 void DrawMeshWithMaterial(DrawSurface& surface, const Mesh& mesh, const Material* material,
                           const Affine2D& localToSurface) {
-    if (mesh.IsEmpty()) return;
+    if (mesh.isEmpty()) return;
     const size_t n = mesh.vertices.size();
     if (mesh.triangles.size() % 3 != 0 || (!mesh.uv.empty() && mesh.uv.size() != n)) {
         ReportOnce(mesh, mesh.Problem());

@@ -60,7 +60,7 @@ public:
     // The visible stand-in for art that failed to load: a magenta and black checker.
     static Picture Placeholder(int width = 64, int height = 64);
 
-    bool IsEmpty() const { return data_ == nullptr; }
+    bool isEmpty() const { return data_ == nullptr; }
     explicit operator bool() const { return data_ != nullptr; }
     int Width() const;
     int Height() const;

@@ -206,7 +206,7 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
     view.targetHeight = target.Height();
     view.Prepare();
     DrawSurface surface(target);
-    if (!surface.IsValid()) return;
+    if (!surface.isValid()) return;
     if (camera.clearFlags == CameraClearFlags::solidColor) surface.Clear(camera.backgroundColor);
 
     items_.clear();

@@ -39,7 +39,7 @@ void SetSpritePreparedTakeWhenReady(bool enabled, int asks) {
 }
 
 std::shared_ptr<Sprite> Sprite::FromSvg(SvgArt art, float pixelsPerUnit) {
-    if (!art.IsValid()) return Placeholder("invalid SVG art");
+    if (!art.isValid()) return Placeholder("invalid SVG art");
     std::shared_ptr<Sprite> sprite(new Sprite());
     sprite->name_ = art.SourceName();
     const float w = art.IntrinsicWidth(), h = art.IntrinsicHeight();
@@ -101,7 +101,7 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& contentPath) {
     // The decoders log the reason for broken data themselves, naming the path.
     if (IsSvgPath(contentPath)) {
         SvgArt art = SvgArt::Parse(bytes.Value(), contentPath);
-        if (!art.IsValid()) return Placeholder(contentPath);
+        if (!art.isValid()) return Placeholder(contentPath);
         return FromSvg(std::move(art));
     }
     Picture picture = DecodeImage(bytes.Value(), contentPath);
@@ -125,7 +125,7 @@ Sprite::Raster Sprite::Cached(int width, int height, bool render) {
     Entry entry;
     entry.width = width;
     entry.height = height;
-    if (svg_.IsValid()) {
+    if (svg_.isValid()) {
         entry.picture = svg_.Render(width, height);
         ++renderCount_;
         // Art that fails once (the reason is logged) is the placeholder from now on, at
@@ -217,7 +217,7 @@ Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
     ++useClock_;
     width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
     height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
-    if (svg_.IsValid()) {
+    if (svg_.isValid()) {
         // SVG keeps its aspect when rendered; art stretched to another shape is rendered at its
         // own shape with as many pixels, and the drawing stretches it.
         const double aspect = static_cast<double>(pixelSize_.x) / pixelSize_.y;

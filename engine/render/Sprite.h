@@ -61,7 +61,7 @@ public:
     Vec2 pixelSize() const { return pixelSize_; }
     Vec2 worldSize() const;
     bool isPlaceholder() const { return placeholder_; }
-    bool isVector() const { return svg_.IsValid(); }
+    bool isVector() const { return svg_.isValid(); }
 
     // The art as a picture for drawing about `width` x `height` pixels on screen (stretched to
     // that shape by the caller when the art has another one). Vector art is rendered at exactly

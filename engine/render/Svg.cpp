@@ -282,7 +282,7 @@ Picture SvgArt::RenderOrPlaceholder(int width, int height) const {
 Picture RenderSvg(std::span<const uint8_t> bytes, int width, int height,
                   std::string_view sourceName) {
     const SvgArt art = SvgArt::Parse(bytes, sourceName);
-    return art.IsValid() ? art.Render(width, height) : Picture{};
+    return art.isValid() ? art.Render(width, height) : Picture{};
 }
 
 Picture RenderSvgOrPlaceholder(std::span<const uint8_t> bytes, int width, int height,

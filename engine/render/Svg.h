@@ -26,11 +26,11 @@ public:
     SvgArt(SvgArt&&) noexcept;
     SvgArt& operator=(SvgArt&&) noexcept;
 
-    // An invalid SvgArt (IsValid() false) when the bytes are not a readable SVG document.
+    // An invalid SvgArt (isValid() false) when the bytes are not a readable SVG document.
     static SvgArt Parse(std::span<const uint8_t> bytes, std::string_view sourceName = "SVG art");
     static SvgArt LoadFile(const std::string& path);
 
-    bool IsValid() const { return data_ != nullptr; }
+    bool isValid() const { return data_ != nullptr; }
     const std::string& SourceName() const;
     // The document's own size in pixels (96 per inch); 0 by 0 when it states none.
     float IntrinsicWidth() const;

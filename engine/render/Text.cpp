@@ -207,7 +207,7 @@ Vec2 TextLayout::Size() const {
 int TextLayout::LineCount() const {
     return pango_layout_get_line_count(data_->layout);
 }
-bool TextLayout::IsRightToLeft() const {
+bool TextLayout::isRightToLeft() const {
     return FirstLineIsRightToLeft(data_->layout);
 }
 int TextLayout::MissingGlyphCount() const {

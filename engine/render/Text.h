@@ -64,7 +64,7 @@ public:
     Vec2 Size() const;
     int LineCount() const;
     // True when the first paragraph reads right to left.
-    bool IsRightToLeft() const;
+    bool isRightToLeft() const;
     // Characters for which no installed font has a glyph; they are drawn as boxes.
     int MissingGlyphCount() const;
 

@@ -38,7 +38,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& contentPath) {
                    "); it is drawn as the placeholder");
     } else if (EndsWith(contentPath, ".svg")) {
         const SvgArt art = SvgArt::Parse(bytes.Value(), contentPath);
-        if (art.IsValid()) {
+        if (art.isValid()) {
             const int w =
                 art.IntrinsicWidth() >= 1 ? static_cast<int>(art.IntrinsicWidth() + 0.5f) : 100;
             const int h =

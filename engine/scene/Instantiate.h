@@ -33,8 +33,8 @@ public:
     static ObjectTemplate Of(GameObject* object);
 
     // Empty when nothing was set, or when the object it copies has been destroyed.
-    bool IsEmpty() const { return !plan_ && !object_; }
-    explicit operator bool() const { return !IsEmpty(); }
+    bool isEmpty() const { return !plan_ && !object_; }
+    explicit operator bool() const { return !isEmpty(); }
     const std::string& path() const { return path_; }      // the template file; empty for objects
     GameObject* object() const { return object_.Get(); }   // the object copied; null for files
 

@@ -77,7 +77,7 @@ public:
     void Resume();
 
     PlayState state() const { return state_; }
-    bool IsPlaying() const { return state_ == PlayState::playing; }
+    bool isPlaying() const { return state_ == PlayState::playing; }
     double time() const { return time_; }
     // Clamped to [0, duration]. While playing or paused it is a jump (see above); while stopped
     // it is where the next Play() starts.

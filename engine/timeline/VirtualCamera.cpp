@@ -35,7 +35,7 @@ VirtualCamera* VirtualCameraSystem::Best() const {
 
 bool VirtualCameraSystem::IsShown(const VirtualCamera& camera) const { return shown_.Get() == &camera; }
 
-bool VirtualCamera::IsLive() const {
+bool VirtualCamera::isLive() const {
     auto* system = world().FindSubsystem<VirtualCameraSystem>();
     return system && system->IsShown(*this);
 }
@@ -59,7 +59,7 @@ void CameraBrain::LateUpdate() {
     VirtualCamera* previous = live_.Get();
     Transform& self = transform();
     if (best != previous) {
-        bool first = live_.Id().IsNull();
+        bool first = live_.Id().isNull();
         live_ = best;
         system.NoteLive(best);
         if (best) {

@@ -29,7 +29,7 @@ public:
     CameraLens lens;
 
     // True while a brain shows this camera (or blends towards it).
-    bool IsLive() const;
+    bool isLive() const;
 
 protected:
     void OnEnable() override;
@@ -47,7 +47,7 @@ public:
     bool ignoreTimeScale = false;    // blend on real time instead of game time
 
     VirtualCamera* activeVirtualCamera() const { return live_.Get(); }
-    bool IsBlending() const { return blending_; }
+    bool isBlending() const { return blending_; }
     const CameraLens& lens() const { return lens_; }
     // Raised when the live camera changes, with the new one and the one before (may be null).
     Event<VirtualCamera*, VirtualCamera*> cameraActivated;

@@ -140,17 +140,17 @@ Tween& Tween::OnUpdate(std::function<void()> callback) {
 
 // ---- state and ending ----------------------------------------------------------------------
 
-bool Tween::IsActive() const {
+bool Tween::isActive() const {
     auto* s = TweenAccessor::Resolve(id_);
     return s && TweenAccessor::GuardsAlive(s->rec);
 }
 
 float Tween::Duration() const {
-    return IsActive() ? TweenAccessor::Resolve(id_)->rec.duration : 0.0f;
+    return isActive() ? TweenAccessor::Resolve(id_)->rec.duration : 0.0f;
 }
 
 float Tween::Elapsed() const {
-    return IsActive() ? static_cast<float>(TweenAccessor::Resolve(id_)->rec.elapsed) : 0.0f;
+    return isActive() ? static_cast<float>(TweenAccessor::Resolve(id_)->rec.elapsed) : 0.0f;
 }
 
 void Tween::Kill(bool complete) const {

@@ -66,7 +66,7 @@ enum class LoopType : uint8_t {
 struct TweenId {
     uint32_t index = 0;
     uint32_t generation = 0;  // 0 is the null id
-    bool IsNull() const { return generation == 0; }
+    bool isNull() const { return generation == 0; }
     bool operator==(const TweenId&) const = default;
 };
 
@@ -196,8 +196,8 @@ public:
     Tween& OnUpdate(std::function<void()> callback);
 
     // ---- state and ending (see the table above) ---------------------------------------------
-    bool IsActive() const;
-    explicit operator bool() const { return IsActive(); }
+    bool isActive() const;
+    explicit operator bool() const { return isActive(); }
     float Duration() const;  // one loop, without the delay; 0 once ended
     float Elapsed() const;   // seconds advanced, the delay included; 0 once ended
     TweenId Id() const { return id_; }
@@ -241,11 +241,11 @@ private:
 // co_await tween.WaitForCompletion() inside a routine.
 struct WaitForTween {
     Tween tween;
-    bool await_ready() const { return !tween.IsActive(); }
+    bool await_ready() const { return !tween.isActive(); }
     void await_suspend(Routine::Handle h) {
         RoutineState& s = *h.promise().state;
         s.wait = RoutineWait::condition;
-        s.condition = [t = tween] { return !t.IsActive(); };
+        s.condition = [t = tween] { return !t.isActive(); };
     }
     void await_resume() const noexcept {}
 };

@@ -254,8 +254,8 @@ detail::TweenSlot* TweenAccessor::Resolve(TweenId id) {
 }
 
 bool TweenAccessor::GuardsAlive(const TweenRecord& r) {
-    if (!r.guard.IsNull() && !Object::IsAlive(r.guard)) return false;
-    return r.target.IsNull() || r.target == r.guard || Object::IsAlive(r.target);
+    if (!r.guard.isNull() && !Object::IsAlive(r.guard)) return false;
+    return r.target.isNull() || r.target == r.guard || Object::IsAlive(r.target);
 }
 
 bool TweenAccessor::End(TweenId id, bool toEnd, bool callOnComplete) {
@@ -419,7 +419,7 @@ int TweenManager::EndMatching(bool all, ObjectId target, bool complete) {
 }
 
 int TweenManager::KillAll(ObjectId target, bool complete) {
-    if (target.IsNull()) return 0;
+    if (target.isNull()) return 0;
     return EndMatching(false, target, complete);
 }
 

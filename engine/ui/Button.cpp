@@ -13,13 +13,13 @@ void Button::OnPointerClick(PointerEventData& e) {
 }
 
 void Button::OnSubmit(BaseEventData&) {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (!isActiveAndEnabled() || !isInteractable()) return;
     Press();
     FlashPressed();
 }
 
 void Button::Press() {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (!isActiveAndEnabled() || !isInteractable()) return;
     onClick.Invoke();
 }
 

@@ -43,7 +43,7 @@ UiMatrix Canvas::RootToScreen(Vec2 screen) const {
            UiMatrix::Translate({s.x * 0.5f, s.y * 0.5f});
 }
 
-bool Canvas::IsRootCanvas() const {
+bool Canvas::isRootCanvas() const {
     for (GameObject* g = gameObject().parent(); g; g = g->parent()) {
         if (auto* c = g->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
     }

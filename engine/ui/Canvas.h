@@ -25,7 +25,7 @@ public:
     // The canvas's own rectangle (origin at its centre) and its canvas-to-screen map.
     UiRect RootRect(Vec2 screenSize) const;
     UiMatrix RootToScreen(Vec2 screenSize) const;
-    bool IsRootCanvas() const;
+    bool isRootCanvas() const;
 
 protected:
     void OnEnable() override;

@@ -38,20 +38,20 @@ INKSTORY_COMPONENT(Selectable, "Selectable") {
         .Operation("Select", &Selectable::Select);
 }
 
-bool Selectable::IsInteractable() const {
+bool Selectable::isInteractable() const {
     return interactable && GroupState::At(gameObject()).interactable;
 }
 
-bool Selectable::IsPressed() const {
+bool Selectable::isPressed() const {
     return pressingPointer_ != NONE &&
            std::find(inside_.begin(), inside_.end(), pressingPointer_) != inside_.end();
 }
 
 SelectionState Selectable::currentSelectionState() const {
-    if (!IsInteractable()) return SelectionState::disabled;
-    if (IsPressed() || world().time().unscaledTime < flashUntil_) return SelectionState::pressed;
+    if (!isInteractable()) return SelectionState::disabled;
+    if (isPressed() || world().time().unscaledTime < flashUntil_) return SelectionState::pressed;
     if (selected_) return SelectionState::selected;
-    if (IsHighlighted()) return SelectionState::highlighted;
+    if (isHighlighted()) return SelectionState::highlighted;
     return SelectionState::normal;
 }
 
@@ -62,7 +62,7 @@ void Selectable::Select() {
 
 void Selectable::OnPointerDown(PointerEventData& e) {
     if (e.button != PointerButton::left || pressingPointer_ != NONE) return;
-    if (IsInteractable() && e.eventSystem) e.eventSystem->SetSelectedGameObject(&gameObject());
+    if (isInteractable() && e.eventSystem) e.eventSystem->SetSelectedGameObject(&gameObject());
     pressingPointer_ = e.pointerId;
     UpdateVisualState(false);
 }

@@ -51,10 +51,10 @@ public:
     SpriteState spriteState;
     Ref<Graphic> targetGraphic;  // empty: the object's own Graphic, found when it wakes
 
-    bool IsInteractable() const;
+    bool isInteractable() const;
     // A pointer is down on the control and over it.
-    bool IsPressed() const;
-    bool IsHighlighted() const { return !inside_.empty(); }
+    bool isPressed() const;
+    bool isHighlighted() const { return !inside_.empty(); }
     SelectionState currentSelectionState() const;
     // Makes it the event system's selected object.
     void Select();

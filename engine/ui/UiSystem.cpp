@@ -70,7 +70,7 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
     std::vector<Canvas*> out;
     for (const auto& ref : canvases_) {
         Canvas* c = ref.Get();
-        if (c && c->isActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;

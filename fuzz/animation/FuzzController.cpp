@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (frame == 20) animator->Play(controller->layers[0].states.back().name);
         world.Step();
-        if (!object->IsDestroying() && !Object::IsAlive(animator->Id())) break;
+        if (!object->isDestroying() && !Object::IsAlive(animator->Id())) break;
     }
     std::string dump = DumpController(*controller);
     return dump.empty() ? 1 : 0;

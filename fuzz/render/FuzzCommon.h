@@ -14,7 +14,7 @@ inline void QuietLogs() {
 }
 
 inline void CheckPicture(const Picture& picture) {
-    if (picture.IsEmpty()) return;
+    if (picture.isEmpty()) return;
     if (!IsPictureSizeAllowed(picture.Width(), picture.Height())) std::abort();
     volatile float sink = 0;
     for (const Color& c : picture.GetPixels()) sink = sink + c.r + c.a;

@@ -64,7 +64,7 @@ void Autoplay::Awake() {
 
 bool Autoplay::AtComingSoon() const {
     for (auto* hub : world().FindObjectsOfType<InGame::HUB::HUBManager>()) {
-        if (hub->hubId == Data::HubId{-1, -1} && hub->HasStarted()) return true;
+        if (hub->hubId == Data::HubId{-1, -1} && hub->hasStarted()) return true;
     }
     return false;
 }
@@ -97,7 +97,7 @@ UI::ActionButton* Autoplay::WaitingNextButton() {
 bool Autoplay::PlayMinigame(InGame::BotHand& hand) {
     if (ScreenCovered()) return false;
     for (auto* puzzle : world().FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
-        if (puzzle->IsFinished() || !puzzle->HasStarted()) continue;
+        if (puzzle->IsFinished() || !puzzle->hasStarted()) continue;
         Engine::Scene* scene = puzzle->gameObject().scene();
         if (scene && scene->handle() != minigameScene_) {
             minigameScene_ = scene->handle();

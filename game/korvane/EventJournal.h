@@ -33,7 +33,7 @@ public:
     bool Remove(const std::vector<std::int64_t>& seqs);
     // Every entry of `route`, oldest first.
     std::vector<Entry> Load(const std::string& route);
-    bool IsOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return db_ != nullptr; }
 
 private:
     sqlite3* db_ = nullptr;

@@ -18,7 +18,7 @@ public:
     static constexpr const char* TAG = "[NewVersionChecker]";
 
     void StartCheckingNewVersion(std::shared_ptr<GameInfo> gameInfo);
-    bool IsChecking() const { return !checkingRoutine.IsNull() && world().routines().IsRunning(checkingRoutine); }
+    bool IsChecking() const { return !checkingRoutine.isNull() && world().routines().IsRunning(checkingRoutine); }
     bool HasNewVersionOnStore() const { return hasNewBuildVersion; }
     void ResetChecker() { hasNewBuildVersion = false; }
 

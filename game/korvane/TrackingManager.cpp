@@ -140,12 +140,12 @@ void TrackingManager::StartCheckSendXPromoEvents(bool forceSendAll) { StartCheck
 void TrackingManager::StartCheck(Route& route, bool forceSendAll) {
     if (route.queue->size() >= MAX_EVENTS || forceSendAll) {
         if (*route.sending) return;
-        if (!route.countDown.IsNull()) {
+        if (!route.countDown.isNull()) {
             StopRoutine(route.countDown);
             route.countDown = {};
         }
         StartRoutine(SendLoop(&route));
-    } else if (route.countDown.IsNull() && !route.queue->empty()) {
+    } else if (route.countDown.isNull() && !route.queue->empty()) {
         route.countDown = StartRoutine(CountDown(&route));
     }
 }

@@ -50,7 +50,7 @@ void SceneTransitionsManager::RunQueued() {
 
 bool SceneTransitionsManager::IsFading() const {
     auto* out = minigameFadeOutPlayable.Get();
-    return queuedFadeInAction || !waitingForSceneName.empty() || (out && out->IsPlaying());
+    return queuedFadeInAction || !waitingForSceneName.empty() || (out && out->isPlaying());
 }
 
 }  // namespace SceneLoading

@@ -54,7 +54,7 @@ std::string TexturesManager::GetTextureResKey(TextureSlots slot) { return "text_
 
 void TexturesManager::SaveTexture2D(TextureSlots slot, const Engine::Texture& texture) {
     const Engine::Picture& source = texture.picture();
-    if (source.IsEmpty()) {
+    if (source.isEmpty()) {
         throw std::runtime_error("The drawing for slot " + TextureSlotName(slot) + " has no pixels to save.");
     }
     std::vector<Engine::Color> pixels = source.GetPixels();
@@ -112,7 +112,7 @@ std::shared_ptr<Engine::Texture> TexturesManager::GetTexture2D(TextureSlots slot
     // The PNG carries its own size, so the stored width is not needed to read it back. The
     // decoder names the file and the cause in its one log line.
     Engine::Picture picture = Engine::DecodePng(bytes.Value(), file);
-    if (picture.IsEmpty()) return DefaultTexture(slot);
+    if (picture.isEmpty()) return DefaultTexture(slot);
     return std::make_shared<Engine::Texture>(std::move(picture), TextureSlotName(slot));
 }
 

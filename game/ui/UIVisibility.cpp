@@ -16,7 +16,7 @@ void UIGlobalManager::Update() {
 int UIGlobalManager::FingersDown() const {
     int down = 0;
     for (const auto& touch : world().Subsystem<Engine::Input>().touches()) {
-        if (!touch.IsLifted()) ++down;
+        if (!touch.isLifted()) ++down;
     }
     return down;
 }

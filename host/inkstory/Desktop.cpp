@@ -361,13 +361,13 @@ bool DesktopHost::Frame() {
     if (!state_ || state_->closed) return false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) state_->Handle(e);
-    if (state_->closed || state_->world->QuitRequested()) return false;
+    if (state_->closed || state_->world->quitRequested()) return false;
     if (!state_->minimised) {
         state_->world->Step();
         state_->Present();
     }
     state_->Pace();
-    return !state_->world->QuitRequested();
+    return !state_->world->quitRequested();
 }
 
 void DesktopHost::Close() {
@@ -385,7 +385,7 @@ void DesktopHost::SetWindowSize(int width, int height) {
     if (state_ && state_->window) SDL_SetWindowSize(state_->window, width, height);
 }
 
-bool DesktopHost::IsOpen() const {
+bool DesktopHost::isOpen() const {
     return state_ && !state_->closed;
 }
 

@@ -48,7 +48,7 @@ public:
     // twice; the destructor calls it.
     void Close() override;
 
-    bool IsOpen() const;
+    bool isOpen() const;
     bool windowed() const override { return true; }
     // The window's current size in screen points (tests, diagnostics).
     void WindowSize(int& width, int& height) const;

@@ -19,7 +19,7 @@ void ConfigureRendering(Engine::World& world, bool window, bool screenshot) {
 
 bool WriteScreenshot(Engine::World& world, const std::filesystem::path& file) {
     const Engine::RenderSystem* render = world.FindSubsystem<Engine::RenderSystem>();
-    if (!render || render->screen().IsEmpty()) {
+    if (!render || render->screen().isEmpty()) {
         Engine::Log::Error("No screenshot written to '" + file.string() +
                            "': no frame was rendered (run at least one frame)");
         return false;

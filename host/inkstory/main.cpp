@@ -74,7 +74,7 @@ int Run(const Host::Options& options) {
     long frame = 0;
     Host::FrameStats stats;
     auto start = std::chrono::steady_clock::now();
-    while (frame < limit && !world.QuitRequested()) {
+    while (frame < limit && !world.quitRequested()) {
         if (options.stats) stats.Begin(world);
         const bool stepped = host.Step();
         if (options.stats && stepped) stats.End(world);
@@ -99,7 +99,7 @@ int Run(const Host::Options& options) {
     if (options.stats) std::fputs(stats.Report().c_str(), stdout);
     if (!host.Finish()) return 1;
     if (autoplay && autoplay->Stalled()) return 3;
-    if (!options.frames && !world.QuitRequested() && !host.windowed()) {
+    if (!options.frames && !world.quitRequested() && !host.windowed()) {
         Engine::Log::Error("The game did not finish within " + std::to_string(limit) + " frames.");
         return 2;
     }

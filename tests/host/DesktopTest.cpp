@@ -164,7 +164,7 @@ TEST_F(DesktopTest, OpensAPortraitWindowAndShowsTheFrames) {
     ASSERT_TRUE(host.Frame());
     EXPECT_EQ(world->time().frameCount, 2u);
     const Engine::Picture& screen = Engine::RenderSystem::Of(*world).screen();
-    ASSERT_FALSE(screen.IsEmpty()) << "the window turns the screen's rendering on";
+    ASSERT_FALSE(screen.isEmpty()) << "the window turns the screen's rendering on";
     EXPECT_EQ(screen.GetPixel(10, 10), (Engine::Color{1, 0, 0, 1}));
 }
 
@@ -311,7 +311,7 @@ TEST_F(DesktopTest, SoundIsMixedToTheDeviceUntilTheWindowCloses) {
     EXPECT_FALSE(host.Frame()) << "closing the window ends the loop";
     host.Close();
     host.Close();
-    EXPECT_FALSE(host.IsOpen());
+    EXPECT_FALSE(host.isOpen());
     EXPECT_NE(dynamic_cast<Engine::SilentAudioBackend*>(&Engine::AudioSystem::Of(*world).backend()),
               nullptr)
         << "after the device closes the game plays silently";
@@ -365,7 +365,7 @@ TEST_F(HeadlessTest, AScreenshotIsTheLastFrameAsAPng) {
     world.Step(3);
     ASSERT_TRUE(Host::WriteScreenshot(world, dir / "shots" / "frame.png"));
     const Engine::Picture shot = Engine::LoadImageFile((dir / "shots" / "frame.png").string());
-    ASSERT_FALSE(shot.IsEmpty());
+    ASSERT_FALSE(shot.isEmpty());
     EXPECT_EQ(shot.Width(), 720);
     EXPECT_EQ(shot.Height(), 1280);
     EXPECT_EQ(shot.GetPixel(360, 640), (Engine::Color{0, 1, 0, 1}));
@@ -375,7 +375,7 @@ TEST_F(HeadlessTest, NobodyLookingMeansNoScreenIsDrawn) {
     Engine::World world;
     Host::ConfigureRendering(world, false, false);
     world.Step(2);
-    EXPECT_TRUE(Engine::RenderSystem::Of(world).screen().IsEmpty());
+    EXPECT_TRUE(Engine::RenderSystem::Of(world).screen().isEmpty());
 }
 
 TEST_F(HeadlessTest, SceneFilesThatCannotLoadSayWhy) {

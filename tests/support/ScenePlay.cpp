@@ -137,7 +137,7 @@ bool ScenePlay::PressNext() {
     auto started = [&] {
         for (auto* puzzle : world_->FindObjectsOfType<InGame::SequencePuzzle::SequencedPuzzleManager>()) {
             Engine::Scene* s = puzzle->gameObject().scene();
-            if (s && s->name() == scene && puzzle->HasStarted() && !puzzle->IsFinished()) return true;
+            if (s && s->name() == scene && puzzle->hasStarted() && !puzzle->IsFinished()) return true;
         }
         PressNext();
         return false;

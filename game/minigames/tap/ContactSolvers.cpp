@@ -23,9 +23,9 @@ using namespace Engine;
 
 // Still: not flying, not sliding on a pin. A moving object is left alone until it settles.
 bool AtRest(const GameObject& g) {
-    if (auto* rb = g.GetComponent<Rigidbody2D>(); rb && rb->IsSimulated() && rb->velocity().Length() > 0.05f) return false;
-    if (auto* rb = g.GetComponent<Rigidbody>(); rb && rb->IsSimulated() && rb->velocity().Length() > 0.05f) return false;
-    if (auto* pin = g.GetComponent<PinPull>(); pin && pin->pinPullTweenStart.IsActive()) return false;
+    if (auto* rb = g.GetComponent<Rigidbody2D>(); rb && rb->isSimulated() && rb->velocity().Length() > 0.05f) return false;
+    if (auto* rb = g.GetComponent<Rigidbody>(); rb && rb->isSimulated() && rb->velocity().Length() > 0.05f) return false;
+    if (auto* pin = g.GetComponent<PinPull>(); pin && pin->pinPullTweenStart.isActive()) return false;
     return true;
 }
 
@@ -130,7 +130,7 @@ bool BallsSettled(CannonObject& cannon) {
     for (int i = 0; i < cannon.transform().childCount(); ++i) {
         Transform* child = cannon.transform().GetChild(i);
         auto* rb = child->gameObject().GetComponent<Rigidbody>();
-        if (rb && rb->IsSimulated() && child->position().y > muzzle - 0.5f && rb->velocity().Length() > 0.05f) return false;
+        if (rb && rb->isSimulated() && child->position().y > muzzle - 0.5f && rb->velocity().Length() > 0.05f) return false;
     }
     return true;
 }

@@ -310,7 +310,7 @@ TEST_F(AudioFileTest, ReadsPcm16AndFloatWavs) {
     WriteWav("audio/float.wav", SF_FORMAT_FLOAT, 1, 44100, {0.125f, -0.75f, 1.0f});
     LogCapture log;
     auto pcm = AudioClip::Load("audio/pcm16.wav");
-    EXPECT_FALSE(pcm->IsPlaceholder());
+    EXPECT_FALSE(pcm->isPlaceholder());
     EXPECT_EQ(pcm->channels(), 2);
     EXPECT_EQ(pcm->frequency(), 22050);
     EXPECT_EQ(pcm->samples(), 2205u);
@@ -335,7 +335,7 @@ TEST_F(AudioFileTest, MissingOrBrokenFilesLogOneLineAndGiveASilentClip) {
         LogCapture log;
         auto clip = AudioClip::Load(path);
         ASSERT_TRUE(clip) << path;
-        EXPECT_TRUE(clip->IsPlaceholder()) << path;
+        EXPECT_TRUE(clip->isPlaceholder()) << path;
         EXPECT_EQ(clip->length(), 0.0) << path;
         EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
         EXPECT_TRUE(log.Contains(LogLevel::error, std::string("Audio clip '") + path + "' could not be loaded"))

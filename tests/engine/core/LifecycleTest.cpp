@@ -172,7 +172,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToFrameEndWithDisableThenDestroy) {
                                      "C.OnDestroy"));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
-    EXPECT_TRUE(parentRef.IsDangling());
+    EXPECT_TRUE(parentRef.isDangling());
     EXPECT_EQ(world.ActiveScene()->rootCount(), 1u);
 }
 
@@ -243,9 +243,9 @@ TEST_F(LifecycleTest, ConstructionScopeDelaysAwakeUntilEverythingExists) {
         first = a->AddComponent<Peer>();
         first->other = b;
         b->AddComponent<Peer>();
-        EXPECT_FALSE(first->IsAwake());
+        EXPECT_FALSE(first->isAwake());
     }
-    EXPECT_TRUE(first->IsAwake());
+    EXPECT_TRUE(first->isAwake());
     EXPECT_TRUE(first->sawOther);
 }
 

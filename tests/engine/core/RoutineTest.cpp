@@ -138,7 +138,7 @@ TEST_F(RoutineTest, StartOnInactiveObjectIsRefused) {
     Log::SetConsoleEnabled(false);
     RoutineHandle h = runner->StartRoutine(WaitScaled(runner, 0));
     Log::SetConsoleEnabled(true);
-    EXPECT_TRUE(h.IsNull());
+    EXPECT_TRUE(h.isNull());
     EXPECT_TRUE(log.Contains(LogLevel::error, "inactive")) << log.Dump();
 }
 

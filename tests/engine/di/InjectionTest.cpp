@@ -150,11 +150,11 @@ TEST_F(InjectionTest, AMissingRequiredBindingNamesConsumerFieldTypeAndSearchPath
         << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
     // The consumer still wakes, with the field empty.
-    EXPECT_TRUE(hub.hubManager->IsAwake());
+    EXPECT_TRUE(hub.hubManager->isAwake());
     EXPECT_EQ(hub.hubManager->progressionManager, nullptr);
     EXPECT_EQ(hub.hubManager->levelSeenInAwake, -1);
     world.Step();
-    EXPECT_TRUE(hub.hubManager->HasStarted());
+    EXPECT_TRUE(hub.hubManager->hasStarted());
 }
 
 TEST_F(InjectionTest, OptionalFieldsStayEmptyWithoutAnError) {
@@ -301,7 +301,7 @@ TEST_F(InjectionTest, AContextThatWakesLateIsAdoptedWithAWarning) {
     EXPECT_TRUE(log.Contains(LogLevel::warning, "The SceneContext on 'LateContext' woke after other components of "
                                                 "scene 'Hub_0_0' were injected without it"))
         << log.Dump();
-    EXPECT_TRUE(context->IsBuilt());
+    EXPECT_TRUE(context->isBuilt());
     auto* consumer = GameObject::Create("HUB", nullptr, &scene)->AddComponent<HUBManager>();
     EXPECT_EQ(consumer->progressionManager, progression);
 }

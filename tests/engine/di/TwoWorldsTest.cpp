@@ -42,7 +42,7 @@ TEST(TwoWorldsTest, EachWorldKeepsItsBindingsSingletonsAndObjects) {
     World b;  // now the current one
     Music* musicB = GameObject::Create("MusicB")->AddComponent<Music>();
     EXPECT_EQ(Music::Instance(), musicB) << "b's own singleton, not refused because a has one";
-    EXPECT_FALSE(musicA->gameObject().IsDestroying());
+    EXPECT_FALSE(musicA->gameObject().isDestroying());
     EXPECT_EQ(StaticContext::Container().TryResolve<Service>(), nullptr);
     EXPECT_EQ(StaticContext::Container(a).TryResolve<Service>(), &service);
 

@@ -157,7 +157,7 @@ TEST_F(InputTouches, LostFocusLiftsFingersButtonsAndKeys) {
     std::vector<bool> focus;
     input.OnFocusChanged.Add(&focus, "record", [&](bool f) {
         focus.push_back(f);
-        EXPECT_EQ(input.touchCount() == 0 || input.GetTouch(0).IsLifted(), true)
+        EXPECT_EQ(input.touchCount() == 0 || input.GetTouch(0).isLifted(), true)
             << "fingers are lifted before listeners run";
     });
     script.TouchDown(1, 0, {1, 1})

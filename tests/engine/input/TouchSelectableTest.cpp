@@ -43,14 +43,14 @@ TEST_F(Selectables, APressSelectsWithItsFingerAndTheLiftDeselects) {
     SelectLog& log = NewLog();
     auto* coin = Selectable("Coin", {1, 2, 0}, log);
     Down(ScreenOf({1.2f, 2, 0}));
-    EXPECT_TRUE(coin->IsSelected());
+    EXPECT_TRUE(coin->isSelected());
     ASSERT_EQ(log.selectedBy, std::vector<int>{0});
     EXPECT_NEAR(log.pressedAt[0].x, 1.2f, 1e-3f) << "the finger carries the world point it hit";
     EXPECT_NEAR(log.pressedAt[0].y, 2, 1e-3f);
     world.Step(5);
     EXPECT_EQ(log.deselects, 0) << "a held finger keeps the selection";
     Up(ScreenOf({3, 3, 0}));
-    EXPECT_FALSE(coin->IsSelected());
+    EXPECT_FALSE(coin->isSelected());
     EXPECT_EQ(log.deselects, 1) << "the lift ends the selection wherever the finger is";
 }
 
@@ -68,13 +68,13 @@ TEST_F(Selectables, TwoFingersSelectTwoObjects) {
     auto* b = Selectable("Right", {1.5f, 0, 0}, right);
     Down(ScreenOf({-1.5f, 0, 0}), 100);
     Down(ScreenOf({1.5f, 0, 0}), 200);
-    EXPECT_TRUE(a->IsSelected());
-    EXPECT_TRUE(b->IsSelected());
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_TRUE(b->isSelected());
     EXPECT_EQ(left.selectedBy, std::vector<int>{0});
     EXPECT_EQ(right.selectedBy, std::vector<int>{1});
     Up(ScreenOf({-1.5f, 0, 0}), 100);
-    EXPECT_FALSE(a->IsSelected());
-    EXPECT_TRUE(b->IsSelected()) << "lifting one finger leaves the other's selection alone";
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_TRUE(b->isSelected()) << "lifting one finger leaves the other's selection alone";
     Up(ScreenOf({1.5f, 0, 0}), 200);
     EXPECT_EQ(right.deselects, 1);
 }
@@ -86,7 +86,7 @@ TEST_F(Selectables, ASecondFingerOnAHeldObjectIsIgnored) {
     Down(ScreenOf({0.5f, 0, 0}), 2);
     EXPECT_EQ(log.selectedBy, std::vector<int>{0});
     Up(ScreenOf({0.5f, 0, 0}), 2);
-    EXPECT_TRUE(s->IsSelected()) << "the second finger's lift is not the holder's";
+    EXPECT_TRUE(s->isSelected()) << "the second finger's lift is not the holder's";
     Up(ScreenOf({-0.5f, 0, 0}), 1);
     EXPECT_EQ(log.deselects, 1);
 }
@@ -99,8 +99,8 @@ TEST_F(Selectables, ACanceledTouchDeselectsEveryHeldObject) {
     Down(ScreenOf({-1.5f, 0, 0}), 0);
     Down(ScreenOf({1.5f, 0, 0}), 1);
     Cancel();
-    EXPECT_FALSE(a->IsSelected());
-    EXPECT_FALSE(b->IsSelected());
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_FALSE(b->isSelected());
     EXPECT_EQ(left.deselects + right.deselects, 2);
     world.Step(3);
     EXPECT_EQ(left.deselects + right.deselects, 2) << "no ghost touch comes back";
@@ -111,7 +111,7 @@ TEST_F(Selectables, LostFocusDeselectsEveryHeldObject) {
     auto* s = Selectable("Held", {0, 0, 0}, log);
     Down(ScreenOf({0, 0, 0}));
     LoseFocus();
-    EXPECT_FALSE(s->IsSelected());
+    EXPECT_FALSE(s->isSelected());
     EXPECT_EQ(log.deselects, 1);
     Up(ScreenOf({0, 0, 0}));  // the platform's late lift of a finger already lifted
     EXPECT_EQ(log.deselects, 1);
@@ -128,7 +128,7 @@ TEST_F(Selectables, AForcedDeselectEndsTheSelectionOnceAndANewPressSelectsAgain)
     Up(ScreenOf({0, 0, 0}));
     EXPECT_EQ(log.deselects, 1);
     Down(ScreenOf({0, 0, 0}));
-    EXPECT_TRUE(s->IsSelected());
+    EXPECT_TRUE(s->isSelected());
     EXPECT_EQ(log.selectedBy.size(), 2u);
 }
 

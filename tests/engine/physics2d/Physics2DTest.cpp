@@ -24,7 +24,7 @@ struct Listener : Component, CollisionListener2D {
     std::string Name(const Ref<GameObject>& g) const { return g ? g->name : "<gone>"; }
     void Note(const std::string& what, const Ref<GameObject>& other) {
         log->push_back(gameObject().name + " " + what + " " + Name(other));
-        if (auto* rb = GetComponent<Rigidbody2D>(); rb && rb->IsSimulated()) {
+        if (auto* rb = GetComponent<Rigidbody2D>(); rb && rb->isSimulated()) {
             Vec2 p = transform().position().xy();
             if ((p - rb->position()).Length() > 1e-4f) settled = false;
         }
@@ -80,7 +80,7 @@ TEST_F(Physics2DTest, FallingBoxLandsOnceAndTransformFollowsBody) {
     EXPECT_NEAR(begin.contacts[0].normal.y, 1.0f, 1e-3f) << "normal points from the ground to the box";
     EXPECT_GT(begin.relativeVelocity.y, 1.0f) << "seen from the falling box, the ground comes up";
     EXPECT_TRUE(box->GetComponent<Listener>()->settled) << "reports come after the transforms are written";
-    EXPECT_TRUE(box->GetComponent<Rigidbody2D>()->IsSleeping());
+    EXPECT_TRUE(box->GetComponent<Rigidbody2D>()->isSleeping());
 }
 
 TEST_F(Physics2DTest, ManyShapesOfOneColliderReportOnePairThroughATrigger) {
@@ -310,12 +310,12 @@ TEST_F(Physics2DTest, BadInputIsRefusedWithOneLineAndNoNaNSpreads) {
     EXPECT_NEAR(a->transform().position().y, 1.0f, 0.1f) << "a kept its place on the ground";
     EXPECT_NEAR(b->transform().position().y, 2.0f, 0.1f) << "b settled on a";
     EXPECT_FLOAT_EQ(b->GetComponent<Rigidbody2D>()->mass, 1);
-    EXPECT_FALSE(flat->GetComponent<BoxCollider2D>()->HasShape());
+    EXPECT_FALSE(flat->GetComponent<BoxCollider2D>()->hasShape());
 
     // Fixed at run time, the bad collider takes its shape.
     flat->GetComponent<BoxCollider2D>()->size = {1, 1};
     world.Step(1);
-    EXPECT_TRUE(flat->GetComponent<BoxCollider2D>()->HasShape());
+    EXPECT_TRUE(flat->GetComponent<BoxCollider2D>()->hasShape());
     Log::SetConsoleEnabled(true);
 }
 
@@ -332,7 +332,7 @@ TEST_F(Physics2DTest, JointToADestroyedBodyBreaksWithALogLine) {
     EXPECT_GT(bob->transform().position().y, 7.9f) << "held on a 2-unit rope";
     world.Destroy(anchor);
     world.StepSeconds(1);
-    EXPECT_TRUE(joint->IsBroken());
+    EXPECT_TRUE(joint->isBroken());
     EXPECT_TRUE(capture.Contains(LogLevel::error, "DistanceJoint2D on 'bob': its connected body was destroyed"))
         << capture.Dump();
     EXPECT_EQ(capture.Count(LogLevel::error), 1u) << capture.Dump();

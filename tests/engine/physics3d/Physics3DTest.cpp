@@ -22,7 +22,7 @@ struct Listener : Component, CollisionListener {
     static std::string Name(const Ref<GameObject>& g) { return g ? g->name : "<gone>"; }
     void Note(const std::string& what, const Ref<GameObject>& other) {
         log->push_back(gameObject().name + " " + what + " " + Name(other));
-        if (auto* rb = GetComponent<Rigidbody>(); rb && rb->IsSimulated()) {
+        if (auto* rb = GetComponent<Rigidbody>(); rb && rb->isSimulated()) {
             if ((transform().position() - rb->position()).Length() > 1e-4f) settled = false;
         }
     }
@@ -77,7 +77,7 @@ TEST_F(Physics3DTest, FallingBallLandsOnceAndTransformFollowsBody) {
     EXPECT_NEAR(begin.contacts[0].normal.y, 1.0f, 1e-3f) << "from the ground towards the ball";
     EXPECT_NEAR(GameObject::Find("ground")->GetComponent<Listener>()->begins.at(0).contacts[0].normal.y, -1.0f, 1e-3f);
     EXPECT_TRUE(ball->GetComponent<Listener>()->settled);
-    EXPECT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_TRUE(ball->GetComponent<Rigidbody>()->isSleeping());
 }
 
 TEST_F(Physics3DTest, TriggerReportsEachColliderPairOnceToColliderAndBody) {
@@ -215,7 +215,7 @@ TEST_F(Physics3DTest, BadInputIsRefusedWithOneLineAndNoNaNSpreads) {
     EXPECT_EQ(capture.Count(LogLevel::error), 7u) << capture.Dump();
     EXPECT_NEAR(a->transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(b->transform().position().y, 1.5f, 0.05f);
-    EXPECT_TRUE(joint->IsBroken());
+    EXPECT_TRUE(joint->isBroken());
     EXPECT_LT(hung->transform().position().y, 1.0f) << "it fell once the joint broke";
     Log::SetConsoleEnabled(true);
 }

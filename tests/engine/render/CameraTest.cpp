@@ -148,7 +148,7 @@ TEST_F(CameraTest, ScreenRenderingCanBeSwitchedOffWhileTextureCamerasStillDraw) 
     render->SetScreenRendering(false);
     Frame();
     ExpectColorNear(target->picture().GetPixel(4, 4), GREEN, 1e-3f);
-    EXPECT_TRUE(render->screen().IsEmpty()) << "the screen was not drawn";
+    EXPECT_TRUE(render->screen().isEmpty()) << "the screen was not drawn";
 }
 
 }  // namespace

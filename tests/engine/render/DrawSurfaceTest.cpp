@@ -28,7 +28,7 @@ TEST(DrawSurfaceTest, RefusesTargetsItCannotDrawOn) {
         DrawSurface surface(*target);
         surface.FillRect({0, 0, 4, 4}, RED);
         Log::SetConsoleEnabled(true);
-        EXPECT_FALSE(surface.IsValid());
+        EXPECT_FALSE(surface.isValid());
         EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
     }
     EXPECT_EQ(mask.GetPixel(0, 0).r, 0.0f);

@@ -34,7 +34,7 @@ TEST(ImageCodecTest, PngRoundTripKeepsEveryPixel) {
         const std::vector<uint8_t> png = EncodePng(original);
         ASSERT_EQ(SniffImageKind(png), ImageKind::png);
         const Picture decoded = DecodePng(png);
-        ASSERT_FALSE(decoded.IsEmpty());
+        ASSERT_FALSE(decoded.isEmpty());
         EXPECT_EQ(decoded.Format(), PictureFormat::rgba32);
         ASSERT_EQ(decoded.Width(), 5);
         ASSERT_EQ(decoded.Height(), 4);
@@ -58,7 +58,7 @@ TEST(ImageCodecTest, DecodesPngFilesWrittenByLibpng) {
                                 {255, 0, 0, 255, 0, 255, 0, 128,  //
                                  0, 0, 255, 255, 255, 255, 255, 0}};
     const Picture p = DecodeImage(RenderTesting::EncodeWithLibpng(raw));
-    ASSERT_FALSE(p.IsEmpty());
+    ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.GetPixel(0, 1), RED);
     ExpectColorNear(p.GetPixel(1, 1), {0, 1, 0, 128 / 255.0f}, 1.0f / 255);
     EXPECT_EQ(p.GetPixel(0, 0), BLUE);
@@ -67,7 +67,7 @@ TEST(ImageCodecTest, DecodesPngFilesWrittenByLibpng) {
     // Grey with alpha.
     RenderTesting::RawImage grey{2, 1, {10, 255, 200, 255}};
     const Picture g = DecodeImage(RenderTesting::EncodeWithLibpng(grey, 2));
-    ASSERT_FALSE(g.IsEmpty());
+    ASSERT_FALSE(g.isEmpty());
     ExpectColorNear(g.GetPixel(0, 0), Color{10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1}, 1.0f / 255);
     ExpectColorNear(g.GetPixel(1, 0), Color{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1},
                     1.0f / 255);
@@ -91,7 +91,7 @@ TEST(ImageCodecTest, DecodesJpegColourGreyAndCmyk) {
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const Picture p = DecodeImage(TopRedBottomBlueJpeg(progressive));
-        ASSERT_FALSE(p.IsEmpty());
+        ASSERT_FALSE(p.isEmpty());
         EXPECT_EQ(p.Format(), PictureFormat::rgb24);
         ASSERT_EQ(p.Width(), 16);
         ExpectColorNear(p.GetPixel(3, 13), RED, lossy);
@@ -100,7 +100,7 @@ TEST(ImageCodecTest, DecodesJpegColourGreyAndCmyk) {
 
     std::vector<uint8_t> grey(8 * 8, 100);
     const Picture g = DecodeImage(RenderTesting::EncodeWithLibjpeg(8, 8, 1, grey));
-    ASSERT_FALSE(g.IsEmpty());
+    ASSERT_FALSE(g.isEmpty());
     ExpectColorNear(g.GetPixel(4, 4), Color{100 / 255.0f, 100 / 255.0f, 100 / 255.0f, 1},
                     2.0f / 255);
 
@@ -108,7 +108,7 @@ TEST(ImageCodecTest, DecodesJpegColourGreyAndCmyk) {
     std::vector<uint8_t> cmyk;
     for (int i = 0; i < 8 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
     const Picture c = DecodeImage(RenderTesting::EncodeWithLibjpeg(8, 8, 4, cmyk));
-    ASSERT_FALSE(c.IsEmpty());
+    ASSERT_FALSE(c.isEmpty());
     ExpectColorNear(c.GetPixel(4, 4), RED, lossy);
 }
 
@@ -169,7 +169,7 @@ TEST(ImageCodecTest, BrokenFilesFailWithALogLineAndNoPicture) {
         const std::string source = std::string("fixture ") + c.name;
         QuietLog log;
         const Picture p = DecodeImage(c.bytes, source);
-        EXPECT_TRUE(p.IsEmpty());
+        EXPECT_TRUE(p.isEmpty());
         EXPECT_EQ(log.capture.Count(LogLevel::error), 1u) << log.capture.Dump();
         EXPECT_TRUE(log.capture.Contains(LogLevel::error, source)) << log.capture.Dump();
         EXPECT_TRUE(log.capture.Contains(LogLevel::error, c.reason)) << log.capture.Dump();
@@ -189,7 +189,7 @@ TEST(ImageCodecTest, BrokenFilesFailWithALogLineAndNoPicture) {
 TEST(ImageCodecTest, ProgressiveJpegWithTheUsualScansDecodes) {
     // The guard against endless scans must leave a normal progressive file alone.
     QuietLog log;
-    EXPECT_FALSE(DecodeJpeg(TopRedBottomBlueJpeg(true)).IsEmpty()) << log.capture.Dump();
+    EXPECT_FALSE(DecodeJpeg(TopRedBottomBlueJpeg(true)).isEmpty()) << log.capture.Dump();
 }
 
 TEST(ImageCodecTest, LoadImageReplacesSizeAndFormat) {
@@ -207,12 +207,12 @@ TEST(ImageCodecTest, FilesSaveLoadAndFailClearly) {
     const Picture original = Gradient(PictureFormat::rgb24);
     ASSERT_TRUE(SavePngFile(original, path));
     const Picture loaded = LoadImageFile(path);
-    ASSERT_FALSE(loaded.IsEmpty());
+    ASSERT_FALSE(loaded.isEmpty());
     ExpectColorNear(loaded.GetPixel(4, 3), original.GetPixel(4, 3), 1.0f / 255);
 
     QuietLog log;
     const std::string missing = (dir / "missing.png").string();
-    EXPECT_TRUE(LoadImageFile(missing).IsEmpty());
+    EXPECT_TRUE(LoadImageFile(missing).isEmpty());
     EXPECT_TRUE(log.capture.Contains(LogLevel::error, missing)) << log.capture.Dump();
     EXPECT_EQ(LoadImageFileOrPlaceholder(missing).Width(), 64);
     EXPECT_FALSE(SavePngFile(Picture(), (dir / "empty.png").string()));

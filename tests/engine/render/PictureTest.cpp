@@ -27,7 +27,7 @@ TEST(PictureTest, CreateRefusesSizesOutsideTheBounds) {
         const Picture p = Picture::Create(c.width, c.height);
         Log::SetConsoleEnabled(true);
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        EXPECT_EQ(!p.IsEmpty(), c.allowed);
+        EXPECT_EQ(!p.isEmpty(), c.allowed);
         EXPECT_EQ(IsPictureSizeAllowed(c.width, c.height), c.allowed);
         if (c.allowed) {
             EXPECT_EQ(p.Width(), c.width);

@@ -26,7 +26,7 @@ constexpr std::string_view HALVES = R"(<svg xmlns="http://www.w3.org/2000/svg" v
 
 TEST(SvgTest, RendersArtAtTheRequestedSize) {
     const Picture p = RenderSvg(Bytes(HALVES), 20, 20, "halves.svg");
-    ASSERT_FALSE(p.IsEmpty());
+    ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.Width(), 20);
     EXPECT_EQ(p.Format(), PictureFormat::rgba32);
     ExpectColorNear(p.GetPixel(2, 10), RED, 1.0f / 255);
@@ -35,7 +35,7 @@ TEST(SvgTest, RendersArtAtTheRequestedSize) {
 
 TEST(SvgTest, KeepsTheAspectRatioCentred) {
     const Picture p = RenderSvg(Bytes(HALVES), 40, 20, "halves.svg");
-    ASSERT_FALSE(p.IsEmpty());
+    ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.GetPixel(3, 10), CLEAR);
     EXPECT_EQ(p.GetPixel(36, 10), CLEAR);
     ExpectColorNear(p.GetPixel(12, 10), RED, 1.0f / 255);
@@ -46,13 +46,13 @@ TEST(SvgTest, ParsedArtRendersAgainAndKnowsItsSize) {
     const SvgArt art = SvgArt::Parse(Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg"
         width="30" height="15"><circle cx="7.5" cy="7.5" r="7" fill="green"/></svg>)"),
                                      "circle.svg");
-    ASSERT_TRUE(art.IsValid());
+    ASSERT_TRUE(art.isValid());
     EXPECT_EQ(art.SourceName(), "circle.svg");
     EXPECT_FLOAT_EQ(art.IntrinsicWidth(), 30);
     EXPECT_FLOAT_EQ(art.IntrinsicHeight(), 15);
     for (int scale : {1, 4}) {
         const Picture p = art.Render(30 * scale, 15 * scale);
-        ASSERT_FALSE(p.IsEmpty());
+        ASSERT_FALSE(p.isEmpty());
         EXPECT_GT(p.GetPixel(7 * scale, 7 * scale).a, 0.9f);
         EXPECT_EQ(p.GetPixel(25 * scale, 7 * scale), CLEAR);
     }
@@ -84,7 +84,7 @@ TEST(SvgTest, BrokenArtLogsAndGivesThePlaceholder) {
         const Picture p = RenderSvg(Bytes(c.text), 16, 16, c.name);
         const Picture shown = RenderSvgOrPlaceholder(Bytes(c.text), 24, 8, c.name);
         Log::SetConsoleEnabled(true);
-        EXPECT_TRUE(p.IsEmpty());
+        EXPECT_TRUE(p.isEmpty());
         EXPECT_TRUE(log.Contains(LogLevel::error, std::string("SVG '") + c.name + "'"))
             << log.Dump();
         ASSERT_EQ(shown.Width(), 24);
@@ -162,10 +162,10 @@ TEST(SvgTest, RefusesArtWhoseRenderCostIsOutOfBounds) {
         const SvgArt art = SvgArt::Parse(Bytes(c.text), c.name);
         // The fuzzer renders at 32x32; filters cost by the pixel, so they are refused larger.
         const int size = std::string(c.reason) == "filters" ? 256 : 32;
-        const Picture picture = art.IsValid() ? art.Render(size, size) : Picture();
-        if (art.IsValid()) EXPECT_TRUE(art.Render(size, size).IsEmpty()) << "refused again";
+        const Picture picture = art.isValid() ? art.Render(size, size) : Picture();
+        if (art.isValid()) EXPECT_TRUE(art.Render(size, size).isEmpty()) << "refused again";
         Log::SetConsoleEnabled(true);
-        EXPECT_TRUE(picture.IsEmpty());
+        EXPECT_TRUE(picture.isEmpty());
         EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
         EXPECT_TRUE(log.Contains(LogLevel::error, std::string("SVG '") + c.name + "' is refused"))
             << log.Dump();
@@ -194,9 +194,9 @@ TEST(SvgTest, ArtWithinBoundsRenders) {
         SCOPED_TRACE(name);
         LogCapture log;
         const SvgArt art = SvgArt::Parse(Bytes(text), name);
-        ASSERT_TRUE(art.IsValid()) << log.Dump();
-        EXPECT_FALSE(art.Render(32, 32).IsEmpty()) << log.Dump();
-        EXPECT_FALSE(art.Render(512, 512).IsEmpty()) << log.Dump();
+        ASSERT_TRUE(art.isValid()) << log.Dump();
+        EXPECT_FALSE(art.Render(32, 32).isEmpty()) << log.Dump();
+        EXPECT_FALSE(art.Render(512, 512).isEmpty()) << log.Dump();
         EXPECT_EQ(log.Count(LogLevel::error), 0u) << log.Dump();
     }
 }
@@ -205,24 +205,24 @@ TEST(SvgTest, RefusesRendersOverThePixelBudget) {
     const SvgArt art = SvgArt::Parse(Bytes(HALVES), "halves.svg");
     Log::SetConsoleEnabled(false);
     LogCapture log;
-    EXPECT_TRUE(art.Render(4096, 2048).IsEmpty());
+    EXPECT_TRUE(art.Render(4096, 2048).isEmpty());
     Log::SetConsoleEnabled(true);
     EXPECT_TRUE(log.Contains(LogLevel::error, "is refused at 4096x2048")) << log.Dump();
-    EXPECT_FALSE(art.Render(2048, 2048).IsEmpty());
+    EXPECT_FALSE(art.Render(2048, 2048).isEmpty());
 }
 
 TEST(SvgTest, RefusesRenderSizesOutsideThePictureBounds) {
     const SvgArt art = SvgArt::Parse(Bytes(HALVES), "halves.svg");
     Log::SetConsoleEnabled(false);
     LogCapture log;
-    EXPECT_TRUE(art.Render(0, 10).IsEmpty());
-    EXPECT_TRUE(art.Render(MAX_PICTURE_SIDE + 1, 10).IsEmpty());
+    EXPECT_TRUE(art.Render(0, 10).isEmpty());
+    EXPECT_TRUE(art.Render(MAX_PICTURE_SIDE + 1, 10).isEmpty());
     Log::SetConsoleEnabled(true);
     EXPECT_EQ(log.Count(LogLevel::error), 2u) << log.Dump();
     EXPECT_TRUE(log.Contains(LogLevel::error, "halves.svg")) << log.Dump();
 
-    EXPECT_TRUE(SvgArt().Render(4, 4).IsEmpty());
-    EXPECT_EQ(SvgArt::LoadFile("/nonexistent/art.svg").IsValid(), false);
+    EXPECT_TRUE(SvgArt().Render(4, 4).isEmpty());
+    EXPECT_EQ(SvgArt::LoadFile("/nonexistent/art.svg").isValid(), false);
 }
 
 }  // namespace

@@ -96,14 +96,14 @@ TEST(TextTest, JapaneseBreaksBetweenCharacters) {
 
 TEST(TextTest, ArabicRunsRightToLeftFromTheRightEdge) {
     const TextLayout arabic(ARABIC, Style(24), 400);
-    EXPECT_TRUE(arabic.IsRightToLeft());
+    EXPECT_TRUE(arabic.isRightToLeft());
     const InkBounds ink = DrawAndFindInk(arabic, 400, 60);
     ASSERT_GT(ink.count, 0);
     EXPECT_GE(ink.right, 390);  // start alignment of a right-to-left paragraph
     EXPECT_GT(ink.left, 60);
 
     const TextLayout english("Draw the dog", Style(24), 400);
-    EXPECT_FALSE(english.IsRightToLeft());
+    EXPECT_FALSE(english.isRightToLeft());
     const InkBounds latin = DrawAndFindInk(english, 400, 60);
     EXPECT_LE(latin.left, 4);
     EXPECT_LT(latin.right, 300);

@@ -145,7 +145,7 @@ TEST_F(InstantiateTest, TemplateFilesAreCopiedByPathAndThroughFields) {
     EXPECT_EQ(c->transform().position(), Vec3(0, 9, 0));
 
     world.DestroyImmediate(Find("Proto"));
-    EXPECT_TRUE(fromScene.IsEmpty()) << "a template naming a destroyed object reads as empty";
+    EXPECT_TRUE(fromScene.isEmpty()) << "a template naming a destroyed object reads as empty";
     EXPECT_EQ(Instantiate(fromScene), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::error, "empty object template"));
 }

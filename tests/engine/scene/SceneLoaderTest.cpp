@@ -60,7 +60,7 @@ TEST_F(LoaderTest, ComponentsGetTheirFieldsAndEnabledFlag) {
     auto* marker = Get<Marker>("A");
     EXPECT_EQ(marker->value, 9);
     EXPECT_FALSE(marker->enabled());
-    EXPECT_TRUE(marker->IsAwake()) << "a disabled component still wakes with its object";
+    EXPECT_TRUE(marker->isAwake()) << "a disabled component still wakes with its object";
     EXPECT_FALSE(marker->isActiveAndEnabled());
     auto* square = Get<Square>("A");
     ASSERT_NE(square, nullptr);

@@ -246,7 +246,7 @@ TEST_F(SceneManagerTest, AFailedLoadLeavesTheLoadedScenesAsTheyWere) {
 TEST_F(SceneManagerTest, SceneBuiltIsRaisedWhenEverythingIsSetAndNothingHasWoken) {
     scenes.sceneBuilt.Add(this, "built", [](Scene& s) {
         auto* waker = s.GetRootGameObjects()[0]->GetComponent<Waker>();
-        Journal().push_back("built " + s.name() + " value=" + std::to_string(waker->value) + (waker->IsAwake() ? " awake" : " asleep"));
+        Journal().push_back("built " + s.name() + " value=" + std::to_string(waker->value) + (waker->isAwake() ? " awake" : " asleep"));
     });
     LoadNow("Hub");
     EXPECT_THAT(Journal(), ElementsAre("unloaded Untitled", "built Hub value=1 asleep", "HubRoot.Awake value=1 peer=none",

@@ -30,8 +30,8 @@ TEST_F(VirtualCameraTest, TheHighestPriorityWinsAndTiesGoToTheLastEnabled) {
     auto* c = Make("C", 5, {3, 0, 0});
     world.Step();
     EXPECT_EQ(brain->activeVirtualCamera(), c);
-    EXPECT_TRUE(c->IsLive());
-    EXPECT_FALSE(b->IsLive());
+    EXPECT_TRUE(c->isLive());
+    EXPECT_FALSE(b->isLive());
     // The first live camera is taken at once, without a blend.
     EXPECT_FLOAT_EQ(brain->transform().position().x, 3.0f);
 
@@ -62,7 +62,7 @@ TEST_F(VirtualCameraTest, TheBrainBlendsToANewLiveCameraOverTheDefaultBlend) {
     }
     // 0.25 s steps through an ease in and out: 0.15625, 0.5, 0.84375 of the way, then there.
     EXPECT_THAT(xs, ::testing::ElementsAre(1.25f, 4.0f, 6.75f, 8.0f, 8.0f));
-    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_FALSE(brain->isBlending());
     EXPECT_FLOAT_EQ(brain->lens().orthographicSize, 9.0f);
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_EQ(switches[0], std::make_pair(a, static_cast<VirtualCamera*>(nullptr)));

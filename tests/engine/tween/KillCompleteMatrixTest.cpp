@@ -138,7 +138,7 @@ void RunCell(From from, Op op, Outcome expected) {
                 tweens.KillAll(ownerId, true);
                 break;
         }
-        emptyAtReturn = !victim.IsActive();
+        emptyAtReturn = !victim.isActive();
         valueAtReturn = value;
         completionsAtReturn = completions;
     };
@@ -242,7 +242,7 @@ TEST(KillCompleteMatrix, KillInTheLastOnUpdateKeepsTheEndValueAndSkipsOnComplete
     world.Step(60);
     EXPECT_EQ(value, 1.0f);
     EXPECT_EQ(completions, 0);
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.isActive());
 }
 
 // Two tweens that complete each other from their OnComplete: each ends once, no recursion.
@@ -284,7 +284,7 @@ TEST(KillCompleteMatrix, SetterEndingItsOwnTweenIsSafe) {
                 .SetEase(Ease::linear)
                 .OnComplete([&] { ++completions; });
         world.Step(60);
-        EXPECT_FALSE(t.IsActive());
+        EXPECT_FALSE(t.isActive());
         EXPECT_EQ(completions, complete ? 1 : 0);
         EXPECT_NEAR(value, complete ? 1.0f : 31.0f / 60, 1e-5f) << "complete " << complete;
     }

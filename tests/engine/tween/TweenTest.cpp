@@ -110,12 +110,12 @@ TEST_F(TweenTest, TweenStartedDuringUpdateFirstMovesInTheNextFrame) {
     GameObject* g = Make();
     auto* starter = g->AddComponent<Starter>();
     world.Step(3);
-    ASSERT_TRUE(starter->tween.IsActive());
+    ASSERT_TRUE(starter->tween.isActive());
     EXPECT_EQ(g->transform().localPosition().x, 0.0f);
     world.Step();
     EXPECT_NEAR(g->transform().localPosition().x, 1.0f, EPS);  // one frame of six
     world.Step(5);
-    EXPECT_FALSE(starter->tween.IsActive());
+    EXPECT_FALSE(starter->tween.isActive());
     EXPECT_EQ(g->transform().localPosition().x, 6.0f);
 }
 
@@ -138,7 +138,7 @@ TEST_F(TweenTest, DelayHoldsTheTweenAndTheStartValueIsReadWhenItEnds) {
     world.Step(15 + 15);
     EXPECT_NEAR(g->transform().position().x, 7.0f, EPS);  // halfway from 4, not from 0
     world.Step(15);
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.isActive());
     EXPECT_EQ(g->transform().position().x, 10.0f);
 }
 
@@ -150,13 +150,13 @@ TEST_F(TweenTest, IgnoringTimeScaleKeepsATweenRunningWhileTheGameIsPaused) {
                      .SetIgnoreTimeScale();
     world.time().timeScale = 0;
     world.Step(30);
-    EXPECT_FALSE(real.IsActive());
+    EXPECT_FALSE(real.isActive());
     EXPECT_EQ(fade, 1.0f);
-    EXPECT_TRUE(scaled.IsActive());
+    EXPECT_TRUE(scaled.isActive());
     EXPECT_EQ(g->transform().position().x, 0.0f);
     world.time().timeScale = 2;
     world.Step(15);
-    EXPECT_FALSE(scaled.IsActive());
+    EXPECT_FALSE(scaled.isActive());
     EXPECT_EQ(g->transform().position().x, 1.0f);
 }
 
@@ -230,7 +230,7 @@ TEST_F(TweenTest, PathMovesAtAnEvenSpeedAlongItsLength) {
         frame = s.frame;
         EXPECT_TRUE(Near(g->transform().position(), s.at)) << "at frame " << s.frame;
     }
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.isActive());
 }
 
 TEST_F(TweenTest, PathToleratesRepeatedPointsAndPathLocalUsesLocalSpace) {
@@ -333,7 +333,7 @@ TEST_F(TweenTest, LoopsRestartOrYoyoAndEndWhereTheLastLoopEnds) {
                       .OnComplete([&] { ++completions; });
         world.Step(c.frames);
         EXPECT_NEAR(v, c.expected, EPS) << c.loops << " loops, frame " << c.frames;
-        EXPECT_EQ(t.IsActive(), c.active) << c.loops << " loops, frame " << c.frames;
+        EXPECT_EQ(t.isActive(), c.active) << c.loops << " loops, frame " << c.frames;
         EXPECT_EQ(completions, c.active ? 0 : 1);
         t.Kill();
     }
@@ -361,13 +361,13 @@ TEST_F(TweenTest, AnEndedHandleStaysEmptyWhenItsSlotIsReused) {
     first.Kill();
     Tween second = Tween::Move(g->transform(), {2, 0, 0}, 1.0f);
     EXPECT_EQ(first.Id().index, second.Id().index);  // the slot was reused...
-    EXPECT_FALSE(first.IsActive());                  // ...but the old handle stays empty
+    EXPECT_FALSE(first.isActive());                  // ...but the old handle stays empty
     first.Kill();
     first.SetDelay(5).OnComplete([] { FAIL() << "set through an ended handle"; });
-    EXPECT_TRUE(second.IsActive());
+    EXPECT_TRUE(second.isActive());
     world.Step(60);
     EXPECT_EQ(g->transform().position().x, 2.0f);
-    EXPECT_FALSE(Tween().IsActive());
+    EXPECT_FALSE(Tween().isActive());
     Tween().Complete();  // an empty handle does nothing
 }
 
@@ -395,15 +395,15 @@ TEST_F(TweenTest, OnCompleteCanChainANewTweenIntoTheSameHandle) {
     label->a = 0;
     Tween fade;
     fade = Tween::Fade(*label, 1.0f, 0.5f).OnComplete([&] {
-        EXPECT_FALSE(fade.IsActive());
+        EXPECT_FALSE(fade.isActive());
         fade = Tween::Fade(*label, 0.0f, 0.5f);
     });
     world.Step(30);
     EXPECT_EQ(label->a, 1.0f);
-    EXPECT_TRUE(fade.IsActive());
+    EXPECT_TRUE(fade.isActive());
     // A new change stops whatever runs on the label.
     EXPECT_EQ(Tween::KillAll(label), 1);
-    EXPECT_FALSE(fade.IsActive());
+    EXPECT_FALSE(fade.isActive());
     world.Step(30);
     EXPECT_EQ(label->a, 1.0f);
 }
@@ -450,11 +450,11 @@ TEST_F(TweenTest, DestroyedTargetEndsItsTweenQuietly) {
     float before = generic;
 
     world.Destroy(g);
-    EXPECT_TRUE(move.IsActive());  // destruction is deferred to the end of the frame
+    EXPECT_TRUE(move.isActive());  // destruction is deferred to the end of the frame
     world.Step();
-    EXPECT_FALSE(move.IsActive());
-    EXPECT_FALSE(fade.IsActive());
-    EXPECT_FALSE(value.IsActive());
+    EXPECT_FALSE(move.isActive());
+    EXPECT_FALSE(fade.isActive());
+    EXPECT_FALSE(value.isActive());
     world.Step(100);
     move.Complete();
     value.Kill(true);
@@ -473,8 +473,8 @@ TEST_F(TweenTest, ThrowingCodeEndsOnlyItsOwnTweenWithOneErrorLine) {
                           [](float) { throw std::runtime_error("broken setter"); }, 1.0f, 1.0f);
     Tween fine = Tween::To([&] { return good; }, [&](float x) { good = x; }, 1.0f, 1.0f);
     world.Step(10);
-    EXPECT_FALSE(bad.IsActive());
-    EXPECT_TRUE(fine.IsActive());
+    EXPECT_FALSE(bad.isActive());
+    EXPECT_TRUE(fine.isActive());
     EXPECT_GT(good, 0.0f);
     EXPECT_EQ(log.Count(LogLevel::error), 1u) << log.Dump();
     EXPECT_TRUE(log.Contains(LogLevel::error, "broken setter"));
@@ -518,9 +518,9 @@ TEST_F(TweenTest, EndingTheWorldEndsItsTweensWithoutCallbacks) {
             ++callbacks;
         });
         inner.Step(5);
-        EXPECT_TRUE(t.IsActive());
+        EXPECT_TRUE(t.isActive());
     }
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.isActive());
     t.Complete();
     EXPECT_EQ(callbacks, 0);
 }

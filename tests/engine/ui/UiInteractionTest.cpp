@@ -88,10 +88,10 @@ TEST_F(Buttons, UiIsHitBeforeTheWorldFingerByFinger) {
     auto* b = beside->AddComponent<TouchSelectable>();
     Down(Screen({0, 0}), 0);
     Down(ScreenOf({2, 0, 0}), 1);
-    EXPECT_FALSE(a->IsSelected()) << "the button covers the object under it";
-    EXPECT_TRUE(b->IsSelected()) << "the second finger reaches the world beside the button";
+    EXPECT_FALSE(a->isSelected()) << "the button covers the object under it";
+    EXPECT_TRUE(b->isSelected()) << "the second finger reaches the world beside the button";
     Down(ScreenOf({0, 0.4f, 0}), 2);  // on the object's edge, outside the 100x100 button
-    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(a->isSelected());
     EXPECT_TRUE(world.Subsystem<EventSystem>().IsPointerOverUI(0));
     EXPECT_FALSE(world.Subsystem<EventSystem>().IsPointerOverUI(1));
     Up(Screen({0, 0}), 0);
@@ -103,11 +103,11 @@ TEST_F(Buttons, PressAndReleaseMustBothBeOnTheButton) {
     Button* button = MakeButton(*MakeCanvas(), "Next", {0, 0}, {200, 100}, clicks);
     Vec2 on = Screen({0, 0}), off = Screen({0, 300});
     Down(on);
-    EXPECT_TRUE(button->IsPressed());
+    EXPECT_TRUE(button->isPressed());
     Move(off);
-    EXPECT_FALSE(button->IsPressed()) << "dragged off, the button shows released";
+    EXPECT_FALSE(button->isPressed()) << "dragged off, the button shows released";
     Move(on);
-    EXPECT_TRUE(button->IsPressed()) << "back on, pressed again";
+    EXPECT_TRUE(button->isPressed()) << "back on, pressed again";
     Move(off);
     Up(off);
     EXPECT_EQ(clicks, 0) << "released outside";
@@ -118,7 +118,7 @@ TEST_F(Buttons, PressAndReleaseMustBothBeOnTheButton) {
     Down(on);
     Cancel();
     EXPECT_EQ(clicks, 0) << "a canceled touch";
-    EXPECT_FALSE(button->IsPressed());
+    EXPECT_FALSE(button->isPressed());
     Tap(on);
     EXPECT_EQ(clicks, 1);
 }
@@ -205,7 +205,7 @@ TEST_F(Buttons, ADeactivatedButtonForgetsItsPressedLookAndADisabledOneDoesNotCli
     Down(Screen({0, 0}));
     button->gameObject().SetActive(false);
     button->gameObject().SetActive(true);
-    EXPECT_FALSE(button->IsPressed());
+    EXPECT_FALSE(button->isPressed());
     Up(Screen({0, 0}));
     EXPECT_EQ(clicks, 1) << "the press target is the same object, active again at the release";
     Down(Screen({0, 0}));

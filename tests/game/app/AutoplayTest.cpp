@@ -154,7 +154,7 @@ TEST(AutoplayContentTest, PlaysTheStoryThroughWithMistakesAndRepeatsToTheFrame) 
         play.world().DontDestroyOnLoad(*botObject);
         auto* bot = botObject->AddComponent<Utility::Autoplay>();
         bot->mistakesPerMinigame = 3;
-        ASSERT_TRUE(play.Until([&] { return play.world().QuitRequested(); }, "the bot finishing", 600));
+        ASSERT_TRUE(play.Until([&] { return play.world().quitRequested(); }, "the bot finishing", 600));
         EXPECT_FALSE(bot->Stalled());
         auto progression = play.world().FindObjectsOfType<Data::ProgressionManager>();
         ASSERT_EQ(progression.size(), 1u);

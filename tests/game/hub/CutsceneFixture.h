@@ -44,7 +44,7 @@ protected:
     // Steps until the director shows `t` or stops; false when it stopped first.
     bool PlayUntil(double t, int maxFrames = 4000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (!director->IsPlaying()) return false;
+            if (!director->isPlaying()) return false;
             if (director->time() >= t - 1e-9) return true;
             world.Step();
         }

@@ -116,7 +116,7 @@ TEST_F(TimelineControlTest, LoopUntilNextRepeatsItsSectionUntilNext) {
         latest = std::max(latest, director->time());
         if (director->time() < before) ++restarts;
     }
-    EXPECT_TRUE(director->IsPlaying());
+    EXPECT_TRUE(director->isPlaying());
     // The frame at 4.6875, five frames before the clip's end, sends the playhead back.
     EXPECT_DOUBLE_EQ(latest, 4.625);
     EXPECT_GE(restarts, 5);
@@ -194,13 +194,13 @@ TEST_F(TimelineControlTest, WithoutTheTimelineUILoopsAndPausesNeverEndButSkipsPl
 
     Play(ControlTimeline(6, {Clip(1, 4, "loopUntilNext")}));
     world.StepSeconds(30);
-    EXPECT_TRUE(director->IsPlaying());
+    EXPECT_TRUE(director->isPlaying());
     EXPECT_LT(director->time(), 5.0);
     director->Stop();
 
     Play(ControlTimeline(3, {Clip(1, 1, "pauseUntilNext")}));
     world.StepSeconds(30);
-    EXPECT_TRUE(director->IsPlaying());
+    EXPECT_TRUE(director->isPlaying());
     EXPECT_DOUBLE_EQ(director->time(), 1.0);
     director->Stop();
 
@@ -320,7 +320,7 @@ TEST_F(TimelineControlTest, SkippingTheIntroPlaysThePreWinCutSceneWhichWaitsForN
     ASSERT_EQ(ui->WaitingButton(), skip);
     skip->Submit();
     EXPECT_EQ(level->CurrentStageName(), "preWin");
-    EXPECT_TRUE(preWin->IsPlaying());
+    EXPECT_TRUE(preWin->isPlaying());
     world.StepSeconds(3);
     EXPECT_EQ(ui->WaitingButton(), next);
     EXPECT_DOUBLE_EQ(preWin->time(), 0.5);

@@ -91,14 +91,14 @@ TEST_F(SceneFlowTest, FadeCoversLoadsBehindAndUncoversOnlyForItsScene) {
     world->Step();  // Start subscribes
     bool covered = false;
     transitions->DoMinigameFadeIn([&] { covered = true; scenes->LoadScene("Other", Engine::LoadSceneMode::additive); }, "Mini");
-    EXPECT_TRUE(cover->IsPlaying());
+    EXPECT_TRUE(cover->isPlaying());
     world->StepSeconds(0.6);
     EXPECT_TRUE(covered);
-    EXPECT_FALSE(uncover->IsPlaying()) << "an unrelated scene does not uncover";
+    EXPECT_FALSE(uncover->isPlaying()) << "an unrelated scene does not uncover";
     EXPECT_EQ(transitions->waitingForSceneName, "Mini");
     scenes->LoadScene("Mini", Engine::LoadSceneMode::additive);
     world->Step(2);
-    EXPECT_TRUE(uncover->IsPlaying());
+    EXPECT_TRUE(uncover->isPlaying());
     EXPECT_EQ(transitions->waitingForSceneName, "");
 }
 

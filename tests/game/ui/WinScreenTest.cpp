@@ -64,7 +64,7 @@ TEST_F(WinScreenTest, NextCallsBackOnceThenTheClosingAnimationHidesTheScreen) {
 
     PressNext();
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(fadeOut->IsPlaying());
+    EXPECT_TRUE(fadeOut->isPlaying());
     EXPECT_TRUE(screen->activeSelf()) << "shown while the closing animation plays";
     PressNext();  // a quick second press: no second callback
     EXPECT_EQ(completed, 1);
