@@ -556,27 +556,35 @@ TEST(SpritePreparingTest, LargeArtStandsInAtAQuarterThenIsSwappedForTheExactRend
         auto sprite = Sprite::FromSvg(SvgArt::Parse(
             {reinterpret_cast<const uint8_t*>(svg.data()), svg.size()}, "halves.svg"));
         std::vector<int> widths;
-        for (int i = 0; i < SPRITE_PREPARE_ASKS + 2; ++i) {
+        // Taken when ready waits on the preparing thread, which a loaded machine may hold
+        // back for long: the bound is generous, the fixed-request path needs none.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; whenReady ? std::chrono::steady_clock::now() < giveUp : i < SPRITE_PREPARE_ASKS + 2; ++i) {
             const Sprite::Raster r = sprite->RasterFor(512, 512);
             ASSERT_NE(r.picture, nullptr);
             widths.push_back(r.picture->Width());
             if (whenReady && widths.back() == 512) break;
             if (whenReady) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_EQ(widths.front(), 128) << "the stand-in is a quarter of the size";
+        // Taken when ready, a thread that finishes before the first ask needs no stand-in.
+        const bool stoodIn = widths.front() != 512;
+        if (!whenReady || stoodIn) {
+            EXPECT_EQ(widths.front(), 128) << "the stand-in is a quarter of the size";
+        }
         EXPECT_EQ(widths.back(), 512);
         if (!whenReady) {
             EXPECT_EQ(std::count(widths.begin(), widths.end(), 128), SPRITE_PREPARE_ASKS);
         }
-        EXPECT_EQ(sprite->renderCount(), 2);
+        const int renders = stoodIn ? 2 : 1;
+        EXPECT_EQ(sprite->renderCount(), renders);
         const Sprite::Raster exact = sprite->RasterFor(512, 512);
         EXPECT_EQ(exact.picture->Width(), 512);
         EXPECT_GT(exact.picture->GetPixel(100, 256).r, 0.99f);
         EXPECT_EQ(exact.picture->GetPixel(400, 256).a, 0.0f);
-        EXPECT_EQ(sprite->renderCount(), 2) << "kept once taken";
+        EXPECT_EQ(sprite->renderCount(), renders) << "kept once taken";
         // Another size in passing makes do with what is kept; held steady it is prepared too.
         EXPECT_EQ(sprite->RasterFor(600, 600, false).picture->Width(), 512);
-        EXPECT_EQ(sprite->renderCount(), 2);
+        EXPECT_EQ(sprite->renderCount(), renders);
     }
     SetSpritePreparedTakeWhenReady(false);
 }
