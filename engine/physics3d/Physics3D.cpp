@@ -360,11 +360,11 @@ struct PhysicsWorld3D::Impl {
         s->builtMaterial = c.sharedMaterial.get();
         Vec3 scale = c.transform().lossyScale();
         s->builtScale = scale;
-        Collider::ShapeSpec spec;
+        Collider::ShapeSize size;
         std::string error;
         bool ok = Finite(scale) && Finite(c.center);
         if (!ok) error = "its scale or centre is not finite";
-        if (ok) ok = c.Describe(scale, spec, error);
+        if (ok) ok = c.Describe(scale, size, error);
         if (!ok) {
             if (!s->reportedBad) Log::Error(Where(c) + ": " + error + "; it has no shape until that is fixed");
             s->reportedBad = true;
@@ -372,13 +372,13 @@ struct PhysicsWorld3D::Impl {
         }
         s->reportedBad = false;
         btCollisionShape* inner = nullptr;
-        switch (spec.kind) {
-            case Collider::ShapeSpec::box: inner = new btBoxShape(ToBt(spec.halfExtents)); break;
-            case Collider::ShapeSpec::sphere: inner = new btSphereShape(spec.radius); break;
-            case Collider::ShapeSpec::capsule:
-                inner = spec.axis == 0   ? static_cast<btCollisionShape*>(new btCapsuleShapeX(spec.radius, spec.height))
-                        : spec.axis == 2 ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(spec.radius, spec.height))
-                                         : static_cast<btCollisionShape*>(new btCapsuleShape(spec.radius, spec.height));
+        switch (size.kind) {
+            case Collider::ShapeSize::box: inner = new btBoxShape(ToBt(size.halfExtents)); break;
+            case Collider::ShapeSize::sphere: inner = new btSphereShape(size.radius); break;
+            case Collider::ShapeSize::capsule:
+                inner = size.axis == 0   ? static_cast<btCollisionShape*>(new btCapsuleShapeX(size.radius, size.height))
+                        : size.axis == 2 ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(size.radius, size.height))
+                                         : static_cast<btCollisionShape*>(new btCapsuleShape(size.radius, size.height));
                 break;
         }
         s->shape = inner;
@@ -993,30 +993,30 @@ namespace {
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
-bool BoxCollider::Describe(Vec3 scale, ShapeSpec& out, std::string& error) const {
+bool BoxCollider::Describe(Vec3 scale, ShapeSize& out, std::string& error) const {
     Vec3 h = Vec3::Scale(Abs(size), Abs(scale)) * 0.5f;
     if (!(size.x > 0 && size.y > 0 && size.z > 0) || !(h.x > 1e-4f && h.y > 1e-4f && h.z > 1e-4f) || !Finite(h)) {
         error = "size " + Text(size) + " at scale " + Text(scale) + " is not a positive size";
         return false;
     }
-    out.kind = ShapeSpec::box;
+    out.kind = ShapeSize::box;
     out.halfExtents = h;
     return true;
 }
 
-bool SphereCollider::Describe(Vec3 scale, ShapeSpec& out, std::string& error) const {
+bool SphereCollider::Describe(Vec3 scale, ShapeSize& out, std::string& error) const {
     Vec3 s = Abs(scale);
     float r = radius * std::max({s.x, s.y, s.z});
     if (!(radius > 0) || !(r > 1e-4f) || !std::isfinite(r)) {
         error = "radius " + std::to_string(radius) + " is not a positive size";
         return false;
     }
-    out.kind = ShapeSpec::sphere;
+    out.kind = ShapeSize::sphere;
     out.radius = r;
     return true;
 }
 
-bool CapsuleCollider::Describe(Vec3 scale, ShapeSpec& out, std::string& error) const {
+bool CapsuleCollider::Describe(Vec3 scale, ShapeSize& out, std::string& error) const {
     if (direction < 0 || direction > 2) {
         error = "direction " + std::to_string(direction) + " is not 0 (x), 1 (y) or 2 (z)";
         return false;
@@ -1030,7 +1030,7 @@ bool CapsuleCollider::Describe(Vec3 scale, ShapeSpec& out, std::string& error) c
         error = "radius " + std::to_string(radius) + " and height " + std::to_string(height) + " are not positive sizes";
         return false;
     }
-    out.kind = ShapeSpec::capsule;
+    out.kind = ShapeSize::capsule;
     out.radius = r;
     out.height = std::max(0.0f, h - 2 * r);
     out.axis = direction;

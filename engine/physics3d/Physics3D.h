@@ -154,14 +154,15 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-    struct ShapeSpec {
+    // The scaled size of one primitive, which the library shape is built from.
+    struct ShapeSize {
         enum Kind { box, sphere, capsule } kind = box;
         Vec3 halfExtents;      // box
         float radius = 0;      // sphere, capsule
         float height = 0;      // capsule: between the cap centres
         int axis = 1;          // capsule: 0 x, 1 y, 2 z
     };
-    virtual bool Describe(Vec3 scale, ShapeSpec& out, std::string& error) const = 0;
+    virtual bool Describe(Vec3 scale, ShapeSize& out, std::string& error) const = 0;
 
 private:
     friend class PhysicsWorld3D;
@@ -174,7 +175,7 @@ public:
     Vec3 size{1, 1, 1};
 
 protected:
-    bool Describe(Vec3 scale, ShapeSpec& out, std::string& error) const override;
+    bool Describe(Vec3 scale, ShapeSize& out, std::string& error) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -182,7 +183,7 @@ public:
     float radius = 0.5f;
 
 protected:
-    bool Describe(Vec3 scale, ShapeSpec& out, std::string& error) const override;
+    bool Describe(Vec3 scale, ShapeSize& out, std::string& error) const override;
 };
 
 class CapsuleCollider final : public Collider {
@@ -192,7 +193,7 @@ public:
     int direction = 1;    // 0 x, 1 y, 2 z
 
 protected:
-    bool Describe(Vec3 scale, ShapeSpec& out, std::string& error) const override;
+    bool Describe(Vec3 scale, ShapeSize& out, std::string& error) const override;
 };
 
 // Ties the body of its own object to `connectedBody` (or to the world when empty).

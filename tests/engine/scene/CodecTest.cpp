@@ -122,7 +122,7 @@ TEST_P(CodecWrongKindTest, NamesTheFieldAndWhatWasExpected) {
     EXPECT_TRUE(result.roots.empty());
 }
 
-// Registered under a name other than its C++ name, as a spec name may be.
+// Registered under a name other than its C++ name, as scene files may know a type by.
 struct NamedElsewhere : Component {};
 struct UnregisteredSquare : Square {};
 INKSTORY_COMPONENT(NamedElsewhere, "OtherName") {}
