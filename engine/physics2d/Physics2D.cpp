@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics2d/PhysicsGeometry.h"
 #include "engine/core/ContactDelivery.h"
+#include "engine/core/LayerCollisionMatrix.h"
 #include "engine/scene/NumberAsset.h"
 
 namespace Engine {
@@ -130,14 +131,13 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
     std::vector<Body2D*> bodies;  // every body, the static ones of lone colliders too
     std::vector<Shape2D*> shapes;
     std::vector<Joint2DHandle*> joints;
-    uint32_t matrix[32];
+    LayerCollisionMatrix layers;
     std::map<PairKey, Pair> pairs;
     std::vector<Report> reports;
     uint64_t bodyVersion = 1;
     bool stepping = false;
 
     Impl() {
-        std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.SetContactListener(this);
         world.SetContactFilter(this);
         world.SetDestructionListener(this);
@@ -165,7 +165,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
         Shape2D* b = ShapeOf(fb);
         if (!a || !b || a == b) return false;
         if (a->body == b->body) return false;
-        return (matrix[a->builtLayer] >> b->builtLayer) & 1u;
+        return layers.Collides(a->builtLayer, b->builtLayer);
     }
 
     Side SideOf(Shape2D* s) {
@@ -707,16 +707,7 @@ void PhysicsWorld2D::SetGravity(Vec2 g) {
 }
 
 void PhysicsWorld2D::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Error("IgnoreLayerCollision: layers are 0 to 31, not " + std::to_string(a) + " and " + std::to_string(b));
-        return;
-    }
-    auto set = [&](int x, int y) {
-        if (ignore) impl_->matrix[x] &= ~(1u << y);
-        else impl_->matrix[x] |= 1u << y;
-    };
-    set(a, b);
-    set(b, a);
+    if (!impl_->layers.SetIgnored(a, b, ignore)) return;
     for (auto* s : impl_->shapes) {
         if (s->builtLayer == a || s->builtLayer == b) {
             for (auto* f : s->fixtures) f->Refilter();
@@ -725,8 +716,7 @@ void PhysicsWorld2D::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool PhysicsWorld2D::GetIgnoreLayerCollision(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return !((impl_->matrix[a] >> b) & 1u);
+    return impl_->layers.Ignored(a, b);
 }
 
 void PhysicsWorld2D::Step(float dt) {

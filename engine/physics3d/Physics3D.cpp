@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/ContactDelivery.h"
+#include "engine/core/LayerCollisionMatrix.h"
 #include "engine/scene/NumberAsset.h"
 
 namespace Engine {
@@ -116,11 +117,11 @@ struct PhysicsWorld3D::Impl {
     };
 
     struct LayerFilter final : btOverlapFilterCallback {
-        const uint32_t* matrix = nullptr;
+        const LayerCollisionMatrix* layers = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
             int l0 = __builtin_ctz(uint32_t(p0->m_collisionFilterGroup) | 0x80000000u);
             int l1 = __builtin_ctz(uint32_t(p1->m_collisionFilterGroup) | 0x80000000u);
-            return (matrix[l0] >> l1) & 1u;
+            return layers->Collides(l0, l1);
         }
     };
 
@@ -130,7 +131,7 @@ struct PhysicsWorld3D::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
-    uint32_t matrix[32];
+    LayerCollisionMatrix layers;
     std::vector<Body3D*> bodies;
     std::vector<Shape3D*> shapes;
     std::vector<Joint3DHandle*> joints;
@@ -140,8 +141,7 @@ struct PhysicsWorld3D::Impl {
     uint64_t stepCount = 0;
 
     Impl() {
-        std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
-        filter.matrix = matrix;
+        filter.layers = &layers;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity({0, -9.81f, 0});
     }
@@ -738,21 +738,11 @@ void PhysicsWorld3D::SetGravity(Vec3 g) {
 }
 
 void PhysicsWorld3D::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Error("IgnoreLayerCollision: layers are 0 to 31, not " + std::to_string(a) + " and " + std::to_string(b));
-        return;
-    }
-    auto set = [&](int x, int y) {
-        if (ignore) impl_->matrix[x] &= ~(1u << y);
-        else impl_->matrix[x] |= 1u << y;
-    };
-    set(a, b);
-    set(b, a);
+    if (!impl_->layers.SetIgnored(a, b, ignore)) return;
     impl_->ReAddAll();
 }
 bool PhysicsWorld3D::GetIgnoreLayerCollision(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return !((impl_->matrix[a] >> b) & 1u);
+    return impl_->layers.Ignored(a, b);
 }
 
 void PhysicsWorld3D::Step(float dt) {
