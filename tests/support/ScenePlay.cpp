@@ -15,6 +15,7 @@
 #include "game/korvane/RemoteConfig.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/scenes/SceneTransitionsManager.h"
+#include "game/story/ProgressionManager.h"
 #include "game/ui/ButtonBase.h"
 #include "game/ui/WinScreenManager.h"
 #include "game/util/GameRandom.h"
@@ -78,6 +79,15 @@ void ScenePlay::Seconds(double seconds) { world_->StepSeconds(seconds); }
         world_->Step();
     }
     return ::testing::AssertionSuccess();
+}
+
+Data::LevelId ScenePlay::CurrentLevel() {
+    auto progression = world().FindObjectsOfType<Data::ProgressionManager>();
+    return progression.empty() ? Data::LevelId{} : progression.front()->CurrentLevelIndex();
+}
+
+::testing::AssertionResult ScenePlay::ReachLevel(Data::LevelId level, double seconds) {
+    return Until([&] { return CurrentLevel() == level; }, "the level " + level.ToString() + " becoming current", seconds);
 }
 
 bool ScenePlay::IsLoaded(std::string_view scene) const {

@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/story/StoryProgressionScript.h"
 
 namespace TestPlay {
 
@@ -50,6 +51,10 @@ public:
         Engine::GameObject* g = Find(name);
         return g ? g->GetComponent<T>() : nullptr;
     }
+
+    // The story's current level as the progression holds it; empty before one exists.
+    Data::LevelId CurrentLevel();
+    ::testing::AssertionResult ReachLevel(Data::LevelId level, double seconds = 60);
 
     // A finger taps the object where it is on screen and the frames of the tap run.
     ::testing::AssertionResult Tap(std::string_view name);

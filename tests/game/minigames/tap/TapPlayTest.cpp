@@ -16,14 +16,9 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(play.Boot()); }
 
-    Data::LevelId Current() {
-        auto progression = play.world().FindObjectsOfType<Data::ProgressionManager>();
-        return progression.empty() ? Data::LevelId{} : progression.front()->CurrentLevelIndex();
-    }
     SequencedPuzzleManager* Puzzle() { return play.Get<SequencedPuzzleManager>("Puzzle"); }
-    ::testing::AssertionResult ReachLevel(Data::LevelId level) {
-        return play.Until([&] { return Current() == level; }, "the level " + level.ToString() + " becoming current");
-    }
+    Data::LevelId Current() { return play.CurrentLevel(); }
+    ::testing::AssertionResult ReachLevel(Data::LevelId level) { return play.ReachLevel(level); }
     // The first level, won with its three taps.
     void WakeTheLamp() {
         ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));
