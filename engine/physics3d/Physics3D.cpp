@@ -474,6 +474,17 @@ struct PhysicsWorld3D::Impl {
         j->dirty = false;
     }
 
+    // A static collider moved away from under a sleeping body must not leave it hanging.
+    void WakeTouching(const btCollisionObject* moved) {
+        for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* other = m->getBody0() == moved ? m->getBody1()
+                                           : m->getBody1() == moved ? m->getBody0()
+                                                                    : nullptr;
+            if (other) const_cast<btCollisionObject*>(other)->activate(true);
+        }
+    }
+
     // --- step ---
     void SyncIn(float dt) {
         for (auto* s : shapes) {
@@ -507,6 +518,7 @@ struct PhysicsWorld3D::Impl {
                         Log::Error(Where(c) + ": position " + Text(p) + " is not finite; the collider stays where it was");
                         continue;
                     }
+                    if (!c.isTrigger) WakeTouching(s->single);
                     s->single->setWorldTransform(Pose(t, c.center));
                     world.updateSingleAabb(s->single);
                 }

@@ -16,8 +16,9 @@
 //   step; the Refs in such a report may read empty but keep their ids.
 // - Bodies. Solid colliders on a Rigidbody's object or its children make one body; their poses
 //   relative to the body are taken when the collider is (re)built. A collider without a body
-//   is static. A trigger is a shape of its own that follows its transform before every step
-//   (on a moving body it therefore trails the body by one step). Static and kinematic shapes
+//   is static; moving it (by its transform) wakes the bodies resting on it. A trigger is a
+//   shape of its own that follows its transform before every step (on a moving body it
+//   therefore trails the body by one step). Static and kinematic shapes
 //   never report contacts with each other; a trigger meets only dynamic bodies.
 // - Layers. The collision matrix (Physics3D::IgnoreLayerCollision) decides which layers meet;
 //   queries take a layer mask and also see triggers.

@@ -80,6 +80,22 @@ TEST_F(Physics3DTest, FallingBallLandsOnceAndTransformFollowsBody) {
     EXPECT_TRUE(ball->GetComponent<Rigidbody>()->isSleeping());
 }
 
+TEST_F(Physics3DTest, ASleepingBodyFallsWhenTheStaticLedgeUnderItSlidesAway) {
+    auto* ledge = Make("ledge", {0, -0.5f, 0});
+    ledge->AddComponent<BoxCollider>()->size = {2, 1, 2};
+    auto* ball = Ball("ball", {0, 1, 0});
+    world.StepSeconds(4);
+    ASSERT_TRUE(ball->GetComponent<Rigidbody>()->isSleeping()) << "the case needs a body at rest on the ledge";
+    // Slid sideways in small steps, as a tween does, until it no longer holds the ball.
+    for (int i = 1; i <= 20; ++i) {
+        ledge->transform().SetPosition({0.2f * static_cast<float>(i), -0.5f, 0});
+        world.StepSeconds(0.02);
+    }
+    world.StepSeconds(1);
+    EXPECT_LT(ball->transform().position().y, -1.0f) << "the ball hangs in the air where the ledge was";
+    EXPECT_FALSE(ball->GetComponent<Rigidbody>()->isSleeping());
+}
+
 TEST_F(Physics3DTest, TriggerReportsEachColliderPairOnceToColliderAndBody) {
     auto* zone = Make("zone", {0, 0, 0});
     auto* t = zone->AddComponent<BoxCollider>();
