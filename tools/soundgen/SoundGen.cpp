@@ -236,6 +236,50 @@ std::vector<float> Rustle() {
     return Finish(std::move(s), 0.55);
 }
 
+std::vector<float> BellDing() {
+    std::vector<float> s(Frames(1.1));
+    // A struck bell: a strike tone over inharmonic partials that ring on.
+    AddNote(s, 0.00, 0.05, Note(24), 0.6, Wave::sine, 3);
+    AddNote(s, 0.00, 0.05, Note(24) * 2.76, 0.25, Wave::sine, 5);
+    AddNote(s, 0.00, 0.05, Note(24) * 5.40, 0.12, Wave::sine, 9);
+    AddNote(s, 0.00, 0.03, Note(12), 0.3, Wave::sine, 4);
+    return Finish(std::move(s), 0.65);
+}
+
+std::vector<float> Poof() {
+    std::vector<float> s(Frames(0.35));
+    // A ball swallowed by a cloud: a dull, breathy thud.
+    uint32_t noise = 0xC10D5u;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * 0.08;
+        s[i] = static_cast<float>(std::exp(-t * 14) * (low * 1.5 + 0.4 * std::sin(TAU * 90 * t)));
+    }
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> Pop() {
+    std::vector<float> s(Frames(0.2));
+    // A kernel bursting: a click and a quick upward chirp.
+    AddNote(s, 0.00, 0.02, Note(19), 0.7, Wave::square, 80);
+    AddNote(s, 0.01, 0.06, Note(14), 0.5, Wave::sine, 30, false, Note(26));
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> Buzz() {
+    std::vector<float> s(Frames(0.45));
+    // Sparks: a harsh, crackling buzz that dies off.
+    AddNote(s, 0.00, 0.25, Note(-5), 0.5, Wave::saw, 6);
+    AddNote(s, 0.00, 0.25, Note(-5) * 1.5, 0.3, Wave::square, 6);
+    uint32_t noise = 0xB0225u;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] += static_cast<float>(std::exp(-t * 10) * 0.25 * Noise(noise) * (std::sin(TAU * 23 * t) > 0 ? 1 : 0.2));
+    }
+    return Finish(std::move(s), 0.6);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -250,7 +294,11 @@ std::vector<Sound> AllSounds() {
             {"caw.wav", Caw(), false},
             {"firefly.wav", FireflyChime(), false},
             {"hoot.wav", Hoot(), false},
-            {"rustle.wav", Rustle(), false}};
+            {"rustle.wav", Rustle(), false},
+            {"bell.wav", BellDing(), false},
+            {"poof.wav", Poof(), false},
+            {"pop.wav", Pop(), false},
+            {"buzz.wav", Buzz(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -32,6 +32,10 @@ std::vector<float> Caw();
 std::vector<float> FireflyChime();
 std::vector<float> Hoot();
 std::vector<float> Rustle();
+std::vector<float> BellDing();
+std::vector<float> Poof();
+std::vector<float> Pop();
+std::vector<float> Buzz();
 
 std::vector<Sound> AllSounds();
 

@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics3d/Physics3D.h"
-#include "game/minigame/BotSolver.h"
+#include "game/minigames/tap/ContactSolvers.h"
 #include "game/minigames/tap/Cannon.h"
 #include "game/minigames/tap/PinPull.h"
 #include "game/minigames/tap/TapAnswers.h"
@@ -150,6 +150,22 @@ bool Fire(CannonAnswer& answer, BotHand& hand, bool wantHit) {
 
 }  // namespace
 
+bool SendWhatHangsAbove(CollisionDetector& zone, BotHand& hand) {
+    auto* pw = zone.world().FindSubsystem<PhysicsWorld3D>();
+    if (!pw) return false;
+    for (const auto& hit : pw->RaycastAll(zone.transform().position(), {0, 1, 0}, 20, Physics3D::ALL_LAYERS)) {
+        GameObject& g = hit.collider->gameObject();
+        auto* rb = g.GetComponent<Rigidbody>();
+        if (!rb || rb->isKinematic || !g.activeInHierarchy()) continue;
+        if (!AtRest(g)) return false;  // on its way already
+        TappableObject* mover = Mover(g);
+        if (!mover) return false;
+        hand.Tap(TouchPoint(*mover), "'" + mover->gameObject().name + "' for '" + g.name + "'");
+        return true;
+    }
+    return false;
+}
+
 INKSTORY_BOT_SOLVER(TriggerPuzzleAnswer2D) {
     solver.Solve([](TriggerPuzzleAnswer2D& a, BotHand& hand) { return SolveTrigger(a, hand); })
         .Mistake([](TriggerPuzzleAnswer2D& a, BotHand& hand) { return MistakeTrigger(a, hand); });
@@ -160,9 +176,11 @@ INKSTORY_BOT_SOLVER(TriggerPuzzleAnswer) {
         .Mistake([](TriggerPuzzleAnswer& a, BotHand& hand) { return MistakeTrigger(a, hand); });
 }
 
+// A miss needs something in the way: while mistakes are left the bot waits for the cloud to
+// drift into the line instead of firing clear shots, so the shots it wastes come first.
 INKSTORY_BOT_SOLVER(CannonAnswer) {
     solver.Solve([](CannonAnswer& a, BotHand& hand) { return Fire(a, hand, true); })
-        .Mistake([](CannonAnswer& a, BotHand& hand) { return Fire(a, hand, false); });
+        .MistakeWhenItComes([](CannonAnswer& a, BotHand& hand) { return Fire(a, hand, false); });
 }
 
 }  // namespace InGame

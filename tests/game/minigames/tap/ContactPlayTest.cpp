@@ -60,8 +60,8 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
     ASSERT_TRUE(play.Tap("Cannon"));
     ASSERT_TRUE(play.Until([&] { return cannon->bulletObjects.empty(); }, "the first ball judged", 3));
     EXPECT_EQ(cannon->CorrectBullets, 0);
-    EXPECT_EQ(cannon->RemainingBullets(), 4);
-    EXPECT_EQ(play.Find("Shots Left")->GetComponent<Engine::TextLabel>()->text, "4");
+    EXPECT_EQ(cannon->RemainingBullets(), 3);
+    EXPECT_EQ(play.Find("Shots Left")->GetComponent<Engine::TextLabel>()->text, "3");
     for (int hit = 1; hit <= 3; ++hit) {
         // A player waits for the cloud to be out of the way.
         ASSERT_TRUE(play.Until([&] { return play.Find("Cloud")->transform().position().x > 1.2f; }, "the cloud away", 6));

@@ -12,10 +12,12 @@
 #include "engine/core/World.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics3d/Physics3D.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Sprite.h"
 #include "game/minigames/tap/Cannon.h"
 #include "game/minigames/tap/CollisionDetectors.h"
 #include "game/minigames/tap/PinPull.h"
+#include "game/minigames/tap/PopcornAnswer.h"
 #include "game/minigames/tap/Spawners.h"
 #include "game/minigames/tap/TriggerPuzzleAnswers.h"
 
@@ -290,6 +292,83 @@ TEST_F(CannonTest, MissesSpendTheSupplyAndLoseOnlyWhenNothingFlies) {
     EXPECT_TRUE(cannon->Finished);
     EXPECT_EQ(cannon->CorrectBullets, 0);
     EXPECT_EQ(submissions, (std::vector<bool>{false}));
+}
+
+// ---- occupancy (popcorn) answer ----------------------------------------------------------------
+
+class PopcornTest : public ContactTest {
+protected:
+    popcornAnswer* answer = nullptr;
+    CollisionDetector* left = nullptr;
+    CollisionDetector* right = nullptr;
+    GameObject* kernelA = nullptr;
+    GameObject* kernelB = nullptr;
+    int rights = 0, wrongs = 0;
+
+    CollisionDetector* Zone(const std::string& name, bool light = true) {
+        auto* g = Obj(name);
+        if (light) g->AddComponent<MeshRenderer>();
+        return g->AddComponent<CollisionDetector>();
+    }
+    void SetUp() override {
+        ContactTest::SetUp();
+        left = Zone("left");
+        right = Zone("right");
+        kernelA = Obj("a");
+        kernelB = Obj("b");
+        answer = Obj("answer")->AddComponent<popcornAnswer>();
+        answer->detectors = {left, right};
+        answer->detectionTime = 0.5f;
+        answer->OnAnswerSubmitted.Add(this, "s", [&](PuzzleAnswer* a) { ++(a->Completed() ? rights : wrongs); });
+    }
+    static Color Light(CollisionDetector* d) { return d->GetComponent<MeshRenderer>()->material().color; }
+};
+
+TEST_F(PopcornTest, EveryZoneMustStayFilledWithoutAGapAndTheLightsFollow) {
+    const Color green{0, 1, 0, 1}, white{1, 1, 1, 1};
+    left->OnTriggerEnter(Enter3D(kernelA));
+    world.StepSeconds(0.3);
+    EXPECT_EQ(Light(left), green);
+    EXPECT_EQ(Light(right), white) << "an empty zone is white, also after another one was seen";
+    EXPECT_EQ(answer->currentFillTime, 0) << "one zone of two does not count";
+
+    right->OnTriggerEnter(Enter3D(kernelB));
+    world.StepSeconds(0.3);
+    EXPECT_NEAR(answer->currentFillTime, 0.3f, 0.02f);
+    EXPECT_NEAR(answer->NormalizedProgress(), 0.6f, 0.04f);
+    // One frame of a gap restarts the count; the emptied zone turns white in that frame.
+    right->OnTriggerExit(Enter3D(kernelB));
+    world.Step();
+    EXPECT_EQ(answer->currentFillTime, 0);
+    EXPECT_EQ(answer->NormalizedProgress(), 0);
+    EXPECT_EQ(Light(right), white);
+    right->OnTriggerEnter(Enter3D(kernelB));
+    world.StepSeconds(0.4);
+    EXPECT_EQ(rights, 0) << "the count began again from nothing";
+    world.StepSeconds(0.2);
+    EXPECT_GE(rights, 1) << "filled past the detection time";
+    int after = rights;
+    world.Step();
+    EXPECT_EQ(rights, after + 1) << "it keeps answering right every frame";
+    EXPECT_EQ(wrongs, 0);
+}
+
+TEST_F(PopcornTest, AZoneWithoutALightCountsButNoZonesOrAnEmptySlotNeverFill) {
+    // A zone whose object has no light is still counted; an answer with no zones, or with an
+    // empty slot, is never all filled.
+    auto* dark = Zone("dark", false);
+    answer->detectors = {dark};
+    dark->OnTriggerEnter(Enter3D(kernelA));
+    world.StepSeconds(0.6);
+    EXPECT_GE(rights, 1);
+    rights = 0;
+    answer->detectors = {};
+    world.StepSeconds(1);
+    EXPECT_EQ(rights, 0);
+    answer->detectors = {dark, nullptr};
+    world.StepSeconds(1);
+    EXPECT_EQ(rights, 0);
+    EXPECT_EQ(answer->NormalizedProgress(), 0);
 }
 
 // ---- pin pull ---------------------------------------------------------------------------------
