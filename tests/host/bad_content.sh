@@ -63,8 +63,8 @@ path = os.path.join(dir, 'scenes/Boot.json')
 boot = json.load(open(path))
 def walk(node):
     for component in node.get('components', []):
-        if component['type'] == 'ActionListStep':
-            component['fields']['actions'][0]['target'] = {'ref': 'nowhere'}
+        if component['type'] == 'SplashScreenManager':
+            component['fields']['logo'] = {'ref': 'nowhere'}
     for child in node.get('children', []):
         walk(child)
 for root in boot['objects']:

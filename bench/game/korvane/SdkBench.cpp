@@ -77,7 +77,7 @@ void BM_StartupToFirstHubFrame(benchmark::State& state) {
             world.Subsystem<Engine::Injector>();
             world.Subsystem<Engine::Input>();
             world.Subsystem<Engine::EventSystem>();
-            Engine::SceneManager::Of(world).LoadScene("Splash");
+            Engine::SceneManager::Of(world).LoadScene(0);
             long frames = 0;
             while (true) {
                 world.Step();

@@ -26,7 +26,7 @@ public:
         world.Subsystem<Engine::Injector>();
         world.Subsystem<Engine::Input>();
         world.Subsystem<Engine::EventSystem>();
-        Engine::SceneManager::Of(world).LoadScene("Splash");
+        Engine::SceneManager::Of(world).LoadScene(0);
     }
     bool OnHub() const {
         auto* scene = const_cast<Engine::World&>(world).ActiveScene();
