@@ -44,8 +44,24 @@ std::string BuiltinOperatorName(int32_t code) {
 }
 
 std::string OperatorDef::DisplayName() const {
-    if (builtinCode == 32) return "custom operator '" + customCode + "'";
+    if (builtinCode == 32) return "custom operator " + QuotedName(customCode);
     return BuiltinOperatorName(builtinCode);
+}
+
+std::string QuotedName(const std::string& name) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "'";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
 }
 
 size_t ElementSize(TfLiteType type) {

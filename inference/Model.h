@@ -133,6 +133,10 @@ struct ModelDef {
     std::vector<int32_t> outputs;
 };
 
+// A tensor or operator name between single quotes for an error line, control bytes (a NUL
+// among them) written as \xNN so that no log sink cuts or garbles the line.
+std::string QuotedName(const std::string& name);
+
 // Size in bytes of one element, 0 for types without a fixed size.
 size_t ElementSize(TfLiteType type);
 

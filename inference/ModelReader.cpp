@@ -212,7 +212,7 @@ bool Reader::ReadTensor(const tflite::Tensor* tensor, size_t index, TensorDef& d
     std::string where = "tensor " + std::to_string(index);
     if (tensor->name() != nullptr) {
         def.name = tensor->name()->str();
-        where += " '" + def.name + "'";
+        where += " " + QuotedName(def.name);
     }
     if (!MapType(tensor->type(), def.type)) {
         return Fail(where + " has unknown element type " +

@@ -224,11 +224,25 @@ bool Builder::Node(const Inference::Node& node, std::string& reason) {
                       "RESHAPE", reason);
         }
         case BuiltinOperator::softmax: {
-            if (std::get<SoftmaxOptions>(def.options).beta != 1.0f)
-                return Fail(reason, name + " with a beta other than 1");
+            const float beta = std::get<SoftmaxOptions>(def.options).beta;
             uint32_t x = in(0);
             if (x == XNN_INVALID_VALUE_ID)
                 return Fail(reason, name + " has an input XNNPACK cannot hold");
+            if (beta != 1.0f) {
+                // XNNPACK's softmax has no beta: the logits are scaled first. Clamping the
+                // product to the finite range keeps a huge beta from making infinities, whose
+                // difference would be NaN; the largest logit still wins as with the beta inside.
+                const float big = std::numeric_limits<float>::max();
+                const auto& dims = node.inputs[0]->dims;
+                uint32_t scaled = Internal(std::vector<size_t>(dims.begin(), dims.end()));
+                uint32_t factor = StaticFloats({beta});
+                if (scaled == XNN_INVALID_VALUE_ID || factor == XNN_INVALID_VALUE_ID)
+                    return Fail(reason, name + " needs a value XNNPACK cannot hold");
+                if (!Ok(xnn_define_multiply2(s_.subgraph, -big, big, x, factor, scaled, 0),
+                        "SOFTMAX beta", reason))
+                    return false;
+                x = scaled;
+            }
             return Ok(xnn_define_softmax(s_.subgraph, x, out, 0), "SOFTMAX", reason);
         }
         case BuiltinOperator::relu:
@@ -265,6 +279,8 @@ bool Builder::Convolution(const Inference::Node& node, bool depthwise, std::stri
     if (!filter.constant || (bias && !bias->constant))
         return Fail(reason, std::string(name) + " has weights computed at run time");
     int32_t inC = input.dims[3], outC = output.dims[3], kH = filter.dims[1], kW = filter.dims[2];
+    // Prepared already: a convolution's filter takes a divisor of the input channels.
+    int32_t groups = depthwise ? 1 : inC / filter.dims[3];
     if (!IndirectionFits(output, kH, kW))
         return Fail(reason, std::string(name) + " has too large a window");
     uint32_t x = Value(&input), w = Value(&filter);
@@ -296,8 +312,8 @@ bool Builder::Convolution(const Inference::Node& node, bool depthwise, std::stri
                         s_.subgraph, p.top, p.right, p.bottom, p.left, kH, kW, strideH, strideW,
                         dilationH, dilationW, outC / inC, inC, lo, hi, x, w, b, y, 0)
                   : xnn_define_convolution_2d(s_.subgraph, p.top, p.right, p.bottom, p.left, kH, kW,
-                                              strideH, strideW, dilationH, dilationW, 1, inC, outC,
-                                              lo, hi, x, w, b, y, 0);
+                                              strideH, strideW, dilationH, dilationW, groups,
+                                              inC / groups, outC / groups, lo, hi, x, w, b, y, 0);
     return Ok(status, name, reason);
 }
 

@@ -66,5 +66,14 @@ int main(int argc, char** argv) {
         w.Output(w.Softmax(x, 0.5f));
         Save(dir, "activations", w);
     }
+    {
+        // A grouped convolution (two groups of two channels) ahead of a softmax with a beta.
+        ModelWriter w;
+        int in = w.Input("in", {1, 3, 3, 4});
+        int x = w.Conv2D(in, w.Constant("k", {4, 2, 2, 2}, std::vector<float>(32, 0.25f)),
+                         w.Constant("b", {4}, {0, 1, -1, 2}), Conv2DOptions{});
+        w.Output(w.Softmax(w.Reshape(x, {1, -1}), 2.0f));
+        Save(dir, "grouped", w);
+    }
     return 0;
 }

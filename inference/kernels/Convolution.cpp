@@ -1,5 +1,7 @@
 // CONV_2D and DEPTHWISE_CONV_2D over NHWC tensors. Filters use the model format's layouts:
-// convolution [out, height, width, in], depthwise [1, height, width, in * multiplier].
+// convolution [out, height, width, in / groups], depthwise [1, height, width, in * multiplier].
+// A convolution whose filter takes a divisor of the input channels is grouped: each group of
+// output channels reads its own slice of the input channels.
 #include "inference/kernels/KernelUtil.h"
 
 namespace Inference {
@@ -90,12 +92,15 @@ public:
     bool Prepare(const Node& node, std::string& error) override {
         if (!PrepareWindow(node, options_, w_, error)) return false;
         const Tensor& filter = *node.inputs[1];
-        if (filter.dims[3] != w_.inC) {
+        const int32_t groupIn = filter.dims[3];
+        w_.outC = filter.dims[0];
+        if (groupIn <= 0 || w_.inC % groupIn != 0 || w_.outC % (w_.inC / groupIn) != 0) {
             error = "filter " + ShapeText(filter.dims) + " does not take the " +
                     std::to_string(w_.inC) + " input channels";
             return false;
         }
-        w_.outC = filter.dims[0];
+        groupIn_ = groupIn;
+        groupOut_ = w_.outC / (w_.inC / groupIn);
         // As in the standard runtime, a convolution (unlike a depthwise one) needs its bias.
         if (node.inputs.size() < 3 || node.inputs[2] == nullptr) {
             error = "has no bias; CONV_2D needs one";
@@ -108,24 +113,28 @@ public:
     void Invoke(const Node& node) override {
         const float* filter = node.inputs[1]->Data<float>();
         const Window& w = w_;
+        const int32_t groupIn = groupIn_, groupOut = groupOut_;
         Convolve(w, node, [&](float* o, const float* i, int32_t ky, int32_t kx) {
             for (int32_t oc = 0; oc < w.outC; ++oc) {
                 const float* f =
-                    filter + ((static_cast<size_t>(oc) * w.kH + ky) * w.kW + kx) * w.inC;
+                    filter + ((static_cast<size_t>(oc) * w.kH + ky) * w.kW + kx) * groupIn;
+                const float* slice = i + static_cast<size_t>(oc / groupOut) * groupIn;
                 float sum = 0.0f;
-                for (int32_t ic = 0; ic < w.inC; ++ic) sum += i[ic] * f[ic];
+                for (int32_t ic = 0; ic < groupIn; ++ic) sum += slice[ic] * f[ic];
                 o[oc] += sum;
             }
         });
     }
 
     uint64_t Operations(const Node& node) const override {
-        return node.outputs[0]->Elements() * static_cast<uint64_t>(w_.kH) * w_.kW * w_.inC;
+        return node.outputs[0]->Elements() * static_cast<uint64_t>(w_.kH) * w_.kW * groupIn_;
     }
 
 private:
     Conv2DOptions options_;
     Window w_;
+    // Input and output channels of one group; a plain convolution is one group.
+    int32_t groupIn_ = 1, groupOut_ = 1;
 };
 
 class DepthwiseConv2D final : public Kernel {

@@ -58,14 +58,14 @@ const char* TypeName(TfLiteType type) {
 
 bool CheckType(const Tensor& tensor, TfLiteType type, const char* role, std::string& error) {
     if (tensor.type == type) return true;
-    error = std::string(role) + " '" + tensor.name + "' is " + TypeName(tensor.type) +
+    error = std::string(role) + " " + QuotedName(tensor.name) + " is " + TypeName(tensor.type) +
             ", expected " + TypeName(type);
     return false;
 }
 
 bool CheckRank(const Tensor& tensor, int32_t rank, const char* role, std::string& error) {
     if (tensor.Rank() == rank) return true;
-    error = std::string(role) + " '" + tensor.name + "' has shape " + ShapeText(tensor.dims) +
+    error = std::string(role) + " " + QuotedName(tensor.name) + " has shape " + ShapeText(tensor.dims) +
             ", expected rank " + std::to_string(rank);
     return false;
 }
@@ -73,7 +73,7 @@ bool CheckRank(const Tensor& tensor, int32_t rank, const char* role, std::string
 bool CheckRankBetween(const Tensor& tensor, int32_t lo, int32_t hi, const char* role,
                       std::string& error) {
     if (tensor.Rank() >= lo && tensor.Rank() <= hi) return true;
-    error = std::string(role) + " '" + tensor.name + "' has shape " + ShapeText(tensor.dims) +
+    error = std::string(role) + " " + QuotedName(tensor.name) + " has shape " + ShapeText(tensor.dims) +
             ", expected " + std::to_string(lo) + " to " + std::to_string(hi) + " dimensions";
     return false;
 }
@@ -90,14 +90,14 @@ bool PrepareSameShape(const Node& node, TfLiteType inputType, std::string& error
 
 bool CheckConstant(const Tensor& tensor, const char* role, std::string& error) {
     if (tensor.constant && tensor.data != nullptr) return true;
-    error = std::string(role) + " '" + tensor.name + "' must be a constant of the model";
+    error = std::string(role) + " " + QuotedName(tensor.name) + " must be a constant of the model";
     return false;
 }
 
 bool SetShape(Tensor& tensor, std::vector<int32_t> dims, std::string& error) {
     size_t count = 0;
     if (!ElementCount(dims, MAX_TENSOR_ELEMENTS, count) || count == 0) {
-        error = "output '" + tensor.name + "' would have the empty or oversized shape " +
+        error = "output " + QuotedName(tensor.name) + " would have the empty or oversized shape " +
                 ShapeText(dims);
         return false;
     }
@@ -147,7 +147,7 @@ bool ReadIntegers(const Tensor& tensor, const char* role, std::vector<int64_t>& 
         std::memcpy(values.data(), tensor.data, values.size() * sizeof(int64_t));
         return true;
     }
-    error = std::string(role) + " '" + tensor.name + "' must be int32 or int64";
+    error = std::string(role) + " " + QuotedName(tensor.name) + " must be int32 or int64";
     return false;
 }
 

@@ -52,6 +52,17 @@ const std::vector<Golden> GOLDENS = {
         int b = w.Constant("b", {1}, {1});
         w.Output(w.Conv2D(in, f, b, Conv(Padding::valid)));
      }, Iota(9), {1, 2, 2, 1}, {7, 9, 13, 15}},
+    // Six input channels in three groups of two; each pair of output channels reads its own
+    // pair of inputs.
+    {"conv_grouped", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 2, 2, 6});
+        std::vector<float> k(24);
+        for (int i = 0; i < 24; ++i) k[i] = (i % 2 ? -0.5f : 0.5f) * static_cast<float>(i + 1);
+        int f = w.Constant("f", {6, 1, 2, 2}, k);
+        int b = w.Constant("b", {6}, {0.5f, -1, 0, 1, 2, -2});
+        w.Output(w.Conv2D(in, f, b, Conv(Padding::valid)));
+     }, Iota(24), {1, 2, 1, 6},
+     {-6.5f, -12, -17, -20, -25, -33, -18.5f, -24, -29, -32, -37, -45}},
     {"conv_same_pads_after", [](ModelWriter& w) {
         int in = w.Input("in", {1, 3, 3, 1});
         int f = w.Constant("f", {1, 2, 2, 1}, {1, 0, 0, 1});
@@ -169,7 +180,24 @@ const std::vector<Golden> GOLDENS = {
     {"softmax_beta", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2});
         w.Output(w.Softmax(in, 0.5f));
-     }, {0, 2}, {1, 2}, {0.26894142f, 0.73105858f}, false},
+     }, {0, 2}, {1, 2}, {0.26894142f, 0.73105858f}},
+    {"softmax_negative_beta_rows", [](ModelWriter& w) {
+        int in = w.Input("in", {2, 3});
+        w.Output(w.Softmax(in, -1.0f));
+     }, {1, 2, 3, 0, 0, 0}, {2, 3},
+     {0.66524096f, 0.24472847f, 0.09003057f, 1 / 3.0f, 1 / 3.0f, 1 / 3.0f}},
+    // Logits times beta pass the float range: the largest logit still takes it all.
+    {"softmax_beta_past_the_float_range", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 3});
+        w.Output(w.Softmax(in, 1e38f));
+     }, {1, 4, -4}, {1, 3}, {0, 1, 0}},
+    // The beta softmax after a convolution: the whole graph stays on XNNPACK.
+    {"conv_then_softmax_beta", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 1, 2, 1});
+        int f = w.Constant("f", {2, 1, 1, 1}, {1, -1});
+        int x = w.Conv2D(in, f, w.Constant("b", {2}, {0, 0}), Conv(Padding::valid));
+        w.Output(w.Softmax(w.Reshape(x, {2, 2}), 0.5f));
+     }, {0, 2}, {2, 2}, {0.5f, 0.5f, 0.88079708f, 0.11920292f}},
     {"pad_spatial", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2, 2, 1});
         w.Output(w.Pad(in, {{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
@@ -217,7 +245,9 @@ TEST_P(KernelGolden, BothBackendsMatchTheTable) {
         EXPECT_LE(InferenceTest::MaxRelativeError(result.outputs[0].values, g.expected), 1e-5f)
             << which << " gave " << InferenceTest::Describe(result.outputs[0].values)
             << " expected " << InferenceTest::Describe(g.expected);
-        if (backend == Backend::automatic) EXPECT_EQ(result.usedXnnpack, g.xnnpack) << log.Dump();
+        if (backend == Backend::automatic) {
+            EXPECT_EQ(result.usedXnnpack, g.xnnpack) << log.Dump();
+        }
     }
 }
 

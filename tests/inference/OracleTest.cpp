@@ -76,6 +76,16 @@ std::vector<Case> HandMadeCases(std::mt19937& rng) {
         w.Output(w.Mean(x, {1, 2}, true));
         add("float16 conv with asymmetric stride, pad on channels, mean", w, 75);
     }
+    {
+        ModelWriter w;
+        int in = w.Input("in", {1, 4, 4, 6});
+        Conv2DOptions conv;
+        conv.padding = Padding::same, conv.activation = Activation::relu6;
+        int x = w.Conv2D(in, w.Constant("k", {4, 3, 3, 3}, InferenceTest::RandomValues(rng, 4 * 9 * 3)),
+                         w.Constant("b", {4}, {0.1f, 0, -0.1f, 0.2f}), conv);
+        w.Output(w.Softmax(w.Reshape(x, {4, 16}), -0.75f));
+        add("grouped conv (two groups of three channels), softmax beta -0.75", w, 96);
+    }
     return cases;
 }
 

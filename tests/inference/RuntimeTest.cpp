@@ -170,6 +170,11 @@ const std::vector<BadModel> INCONSISTENT = {
         w.Operator(17, {in}, {out}, o);
         w.Output(out);
      }, "filter size below 1"},
+    // The name is written out with its NUL, not cut short at it.
+    {"tensor_name_holding_a_nul_byte", [](ModelWriter& w) {
+        int in = w.Input(std::string("in\0put", 6), {2, -3});
+        w.Output(w.Unary(BuiltinOperator::relu, in));
+     }, "tensor 0 'in\\x00put' has an empty, negative or oversized shape"},
     {"options_of_another_operator", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2, 2, 1});
         int out = w.Tensor("out", {1, 2, 2, 1});
@@ -232,6 +237,12 @@ const std::vector<BadModel> UNSUPPORTED = {
         int in = w.Input("in", {1, 4, 4, 3});
         w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 2}, {1, 1}), w.Constant("b", {1}, {0}), {}));
      }, "operator 0 (CONV_2D): filter [1, 1, 1, 2]"},
+    {"grouped_filter_that_splits_no_output_evenly", [](ModelWriter& w) {
+        // Two groups of two input channels cannot share three outputs.
+        int in = w.Input("in", {1, 2, 2, 4});
+        w.Output(w.Conv2D(in, w.Constant("f", {3, 1, 1, 2}, std::vector<float>(6, 1.0f)),
+                          w.Constant("b", {3}, {0, 0, 0}), {}));
+     }, "operator 0 (CONV_2D): filter [3, 1, 1, 2] does not take the 4 input channels"},
     {"convolution_without_bias", [](ModelWriter& w) {
         int in = w.Input("in", {1, 2, 2, 1});
         w.Output(w.Conv2D(in, w.Constant("f", {1, 1, 1, 1}, {1}), -1, {}));
@@ -249,6 +260,13 @@ const std::vector<BadModel> UNSUPPORTED = {
         w.Operator(9, {in, q}, {out}, FullyConnectedOptions{});
         w.Output(out);
      }, "weights 'q' is int8, expected float32"},
+    {"weights_named_with_a_nul_byte", [](ModelWriter& w) {
+        int in = w.Input("in", {1, 2});
+        int q = w.RawConstant(std::string("q\0\x1fz", 4), {2, 2}, kTfLiteInt8, {1, 2, 3, 4});
+        int out = w.Tensor("out", {1, 2});
+        w.Operator(9, {in, q}, {out}, FullyConnectedOptions{});
+        w.Output(out);
+     }, "weights 'q\\x00\\x1fz' is int8, expected float32"},
 };
 // clang-format on
 
