@@ -27,13 +27,22 @@ void AudioSource::Play() {
                      "' cannot play while it is disabled or its object is inactive.");
         return;
     }
+    LeaveTail();
     position_ = 0;
     paused_ = false;
     playing_ = clip_ != nullptr;
+    renderedGain_ = -1;
+}
+
+void AudioSource::LeaveTail() {
+    if (!playing_ || !clip_ || renderedGain_ <= 0.0f) return;
+    if (auto* system = world().FindSubsystem<AudioSystem>()) system->AddTail(clip_, position_, loop_, renderedGain_);
+    renderedGain_ = -1;
 }
 
 void AudioSource::Pause() {
     if (!playing_) return;
+    LeaveTail();
     playing_ = false;
     paused_ = true;
 }
@@ -42,9 +51,11 @@ void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
     playing_ = clip_ != nullptr;
+    renderedGain_ = 0;  // fades in from where it was held
 }
 
 void AudioSource::Stop() {
+    LeaveTail();
     playing_ = paused_ = false;
     position_ = 0;
 }

@@ -7,6 +7,10 @@
 //
 // Disabling the source (or deactivating its object) stops it; enabling it again plays the clip
 // from the start when playOnAwake is set, as the first enabling did.
+//
+// What is heard never jumps: a volume, mute or fader change glides across the next mixed
+// buffer, and a sound cut off while it is heard (Stop, Pause, a new clip, Play again) fades out
+// over a few milliseconds in the mixer (AudioSystem.h) instead of stopping mid-wave.
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -73,6 +77,12 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     double position_ = 0;  // in clip frames
+    // The gain the mixer last rendered this source at; negative until it is first heard after
+    // a Play (the clip's own start needs no ramp).
+    float renderedGain_ = -1;
+
+    // Hands what is heard now to the mixer to fade out.
+    void LeaveTail();
 };
 
 }  // namespace Engine

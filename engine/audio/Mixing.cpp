@@ -47,9 +47,12 @@ void MixVoices(std::span<MixVoice> voices, float* out, size_t frames, int channe
             continue;
         }
         const size_t clipChannels = static_cast<size_t>(v.clip->channels());
-        if (v.gain > 0.0f) {
+        const float from = v.startGain < 0.0f ? v.gain : v.startGain;
+        const float slope = frames > 0 ? (v.gain - from) / static_cast<float>(frames) : 0.0f;
+        if (v.gain > 0.0f || from > 0.0f) {
             double p = v.position;
             for (size_t f = 0; f < frames; ++f) {
+                const float gain = from + slope * static_cast<float>(f + 1);
                 if (p >= static_cast<double>(clipFrames)) {
                     if (!v.loop) break;
                     p = std::fmod(p, static_cast<double>(clipFrames));
@@ -58,10 +61,10 @@ void MixVoices(std::span<MixVoice> voices, float* out, size_t frames, int channe
                 if (outChannels == 1 && clipChannels > 1) {
                     float sum = 0;
                     for (size_t c = 0; c < clipChannels; ++c) sum += SampleAt(*v.clip, c, p, v.loop);
-                    frame[0] += v.gain * sum / static_cast<float>(clipChannels);
+                    frame[0] += gain * sum / static_cast<float>(clipChannels);
                 } else {
                     for (size_t c = 0; c < outChannels; ++c) {
-                        frame[c] += v.gain * SampleAt(*v.clip, std::min(c, clipChannels - 1), p, v.loop);
+                        frame[c] += gain * SampleAt(*v.clip, std::min(c, clipChannels - 1), p, v.loop);
                     }
                 }
                 p += step;

@@ -14,6 +14,10 @@ struct MixVoice {
     bool loop = false;
     float gain = 1;       // volume × mixer gain; 0 for a muted source (it still moves on)
     bool finished = false;  // set when a voice that does not loop reaches the clip's end
+    // The gain heard at the start of the buffer; the gain moves from it to `gain` across the
+    // buffer, so a volume or fader change never steps at a buffer edge. Negative: `gain` from
+    // the first frame (a voice that has just started).
+    float startGain = -1;
 };
 
 // Adds `frames` frames of every voice to `out` (interleaved, `channels` per frame, at

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "engine/tween/Tween.h"
+#include "game/audio/SoundSystem.h"
 #include "game/util/GameRandom.h"
 
 namespace Audio {
@@ -35,6 +36,16 @@ void AudioManager::PlayRandom(const Engine::Ref<Engine::AudioSource>& source, co
         return;
     }
     PlayOn(source, clips[Utility::GameRandom::Index(clips.size())], what);
+}
+
+void AudioManager::Start() {
+    if (SoundSystem* sound = SoundSystem::Instance()) {
+        musicOn_ = sound->IsMusicEnable();
+        sfxOn_ = sound->IsSFXEnable();
+        SetMusicOn(musicOn_);
+        SetSFXOn(sfxOn_);
+    }
+    if (!musicClips.empty()) PlayMusic();
 }
 
 void AudioManager::PlayMusic() { PlayRandom(musicAudioSource, musicClips, "music"); }
@@ -83,6 +94,7 @@ void AudioManager::SetMusicOn(bool on) {
     for (auto* source : {musicAudioSource.Get(), secondaryMusicAudioSource.Get()}) {
         if (source) source->SetMute(!on);
     }
+    if (SoundSystem* sound = SoundSystem::Instance(); sound && sound->IsMusicEnable() != on) sound->OnEnableMusic(on);
 }
 
 void AudioManager::SetSFXOn(bool on) {
@@ -90,6 +102,7 @@ void AudioManager::SetSFXOn(bool on) {
     for (auto* source : {sfxAudioSource.Get(), sfxSecondaryAS.Get()}) {
         if (source) source->SetVolume(on ? 1.0f : 0.0f);
     }
+    if (SoundSystem* sound = SoundSystem::Instance(); sound && sound->IsSFXEnable() != on) sound->OnEnableSFX(on);
 }
 
 }  // namespace Audio

@@ -1,6 +1,11 @@
 #pragma once
 // The game's player for music, stings and button clicks: four fixed players and clip lists
 // set in the scene; each play picks a clip of its list at random.
+//
+// With a sound service present (SoundSystem.h) the two switches are the player's stored audio
+// settings: they start as stored and each change is stored at once, so music switched off stays
+// off in the next run. Without music clips it plays no music of its own: the places do
+// (HUBMusic).
 #include <memory>
 #include <vector>
 
@@ -37,7 +42,7 @@ public:
     void OnSecondaryMusicFinished();
 
 protected:
-    void Start() override { PlayMusic(); }
+    void Start() override;
     void Update() override;
 
 private:

@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_CHANNELS = 2;
-// Sound queued ahead of the device: enough to ride out a slow frame, little enough to keep
-// effects in step with the picture.
-constexpr double MAX_QUEUED_SECONDS = 0.12;
+// Sound kept queued ahead of the device: a device buffer (1024 frames) and a frame and a half
+// more, so a slow frame does not starve it; little enough to keep effects in step with the picture.
+constexpr double AHEAD_SECONDS = 0.07;
 
 std::string SdlError() {
     return SDL_GetError();
@@ -131,15 +131,15 @@ struct DesktopHost::State {
             return;
         }
         const SDL_AudioDeviceID device = audio;
-        const size_t maxBytes =
-            static_cast<size_t>(MAX_QUEUED_SECONDS * AUDIO_RATE) * AUDIO_CHANNELS * sizeof(float);
+        // The device's clock paces the mix: every frame tops its queue up, never dropping what
+        // was rendered, so the sound stays one unbroken wave.
         Engine::AudioSystem::Of(*world).SetBackend(std::make_unique<Engine::MixingAudioBackend>(
-            AUDIO_RATE, AUDIO_CHANNELS, [device, maxBytes](std::span<const float> frames) {
-                // A queue that ran ahead (a stall, a burst of fast frames) drops sound rather
-                // than letting the picture and the sound drift apart.
-                if (SDL_GetQueuedAudioSize(device) > maxBytes) return;
+            AUDIO_RATE, AUDIO_CHANNELS,
+            [device](std::span<const float> frames) {
                 SDL_QueueAudio(device, frames.data(), static_cast<Uint32>(frames.size_bytes()));
-            }));
+            },
+            [device] { return SDL_GetQueuedAudioSize(device) / (AUDIO_CHANNELS * sizeof(float)); },
+            AHEAD_SECONDS));
         SDL_PauseAudioDevice(audio, 0);
     }
 

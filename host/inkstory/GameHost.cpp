@@ -1,5 +1,9 @@
 #include "host/inkstory/GameHost.h"
 
+#include <cstdio>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixInspector.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
@@ -14,6 +18,14 @@ bool WantsWindow(const Options& options) {
     static const bool display = HasDisplay();
     return display;
 }
+
+GameHost::GameHost() = default;
+GameHost::~GameHost() = default;
+
+namespace {
+constexpr int MIX_RATE = 48000;
+constexpr int MIX_CHANNELS = 2;
+}  // namespace
 
 bool GameHost::Start(Engine::World& world, const Options& options) {
     world_ = &world;
@@ -40,6 +52,11 @@ bool GameHost::Start(Engine::World& world, const Options& options) {
             "The game needs a window on this display; run with --headless to play without one");
         return false;
     }
+    if (options.mixReport && !window) {
+        mix_ = std::make_unique<Engine::MixInspector>(MIX_RATE, MIX_CHANNELS);
+        Engine::AudioSystem::Of(world).SetBackend(std::make_unique<Engine::MixingAudioBackend>(
+            MIX_RATE, MIX_CHANNELS, [mix = mix_.get()](std::span<const float> frames) { mix->Feed(frames); }));
+    }
     return true;
 }
 
@@ -58,6 +75,14 @@ bool GameHost::Step() {
 
 bool GameHost::Finish() {
     const bool ok = screenshot_.empty() || WriteScreenshot(*world_, screenshot_);
+    if (mix_) {
+        std::printf("Mix: %s\n", mix_->Summary().c_str());
+        for (const auto& j : mix_->jumps()) {
+            std::printf("  jump at %.4f s, channel %d: %.4f against %.4f around it\n",
+                        static_cast<double>(j.frame) / MIX_RATE, j.channel, j.size, j.local);
+        }
+        if (world_) Engine::AudioSystem::Of(*world_).SetBackend(nullptr);
+    }
     if (backend_) backend_->Close();
     return ok;
 }

@@ -2,7 +2,8 @@
 // How a run of the game is shown: in the desktop window when a display exists and --headless
 // was not given, headless otherwise; the screenshot (--screenshot) written when the run ends;
 // a single scene file (--scene-file) loaded in place of the build's first scene; a digest of
-// every frame (--frame-digests) for comparing runs.
+// every frame (--frame-digests) for comparing runs; the sound mixed and listened to for faults
+// (--mix-report, headless), reported at the end.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace Engine {
 class World;
+class MixInspector;
 }
 
 namespace Host {
@@ -33,12 +35,15 @@ public:
     bool Step();
     // Writes the screenshot when one was asked for; false when it could not be written.
     bool Finish();
+    GameHost();
+    ~GameHost();
 
 private:
     Engine::World* world_ = nullptr;
     std::unique_ptr<Backend> backend_;
     std::string screenshot_;
     std::ofstream frameDigests_;
+    std::unique_ptr<Engine::MixInspector> mix_;
 };
 
 }  // namespace Host

@@ -6,7 +6,7 @@ namespace Host {
 
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
-           "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats]\n"
+           "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats] [--mix-report]\n"
            "                [--seed N] [--frame-digests FILE] [--backend URL] [--offline]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
@@ -19,6 +19,7 @@ std::string Usage() {
            "  --scene-file PATH start in this scene file (any path, not only build scenes)\n"
            "  --screenshot FILE write the last frame to a PNG\n"
            "  --stats           draw every frame and print frame times at exit (logic, drawing, worst frames)\n"
+           "  --mix-report      headless: mix the game's sound and print at exit its peak, clipped samples and jumps\n"
            "  --seed N          the random seed (0 to 4294967295); headless runs use 1 unless given\n"
            "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n"
            "  --backend URL     the publisher backend to talk to (an http or https base URL)\n"
@@ -44,6 +45,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.realtime = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--mix-report") {
+            o.mixReport = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--backend") {

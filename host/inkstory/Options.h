@@ -21,6 +21,7 @@ struct Options {
     std::optional<uint32_t> seed;    // the random seed; headless runs default to a fixed one
     std::string frameDigests;        // a file that gets one line per frame: its number and a hash of its pixels
     bool stats = false;              // print frame-time statistics at exit (drawing turned on)
+    bool mixReport = false;          // headless: mix the sound and print at exit what a listener would hear wrong
     std::string backend;             // empty: the settings asset's backend
     bool offline = false;            // the device reports no network
     bool help = false;

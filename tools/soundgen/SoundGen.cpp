@@ -14,7 +14,7 @@ double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 
 
 size_t Frames(double seconds) { return static_cast<size_t>(seconds * SAMPLE_RATE + 0.5); }
 
-enum class Wave { sine, soft, square, saw };
+
 
 // A band-limited enough voice for short game sounds: a few harmonics, no aliasing worth hearing.
 double Oscillator(Wave wave, double phase) {
@@ -64,12 +64,13 @@ double Noise(uint32_t& state) {
     return (static_cast<double>(state >> 8) / (1u << 24)) * 2 - 1;
 }
 
-// Scales the peak to `peak` and fades the very edges so a one-shot starts and ends on zero.
+// Scales the peak to `peak` (times HEADROOM) and fades the very edges so a one-shot starts and
+// ends on zero.
 std::vector<float> Finish(std::vector<float> s, double peak, bool fadeEdges = true) {
     float max = 0;
     for (float v : s) max = std::max(max, std::abs(v));
     if (max > 0) {
-        for (float& v : s) v = static_cast<float>(v * peak / max);
+        for (float& v : s) v = static_cast<float>(v * peak * HEADROOM / max);
     }
     if (fadeEdges) {
         const size_t edge = std::min(s.size() / 2, Frames(0.002));
@@ -137,7 +138,54 @@ std::vector<float> MusicLoop() {
     // A tune in eighths over it.
     const int tune[16] = {10, 12, 15, 12, 7, 10, 12, 10, 8, 7, 3, 7, 5, 7, 10, 14};
     for (int i = 0; i < 16; ++i) AddNote(s, i * beat / 2, beat / 2 - 0.04, Note(tune[i]), 0.22, Wave::square, 5, true);
-    return Finish(std::move(s), 0.6, false);
+    return Finish(std::move(s), MUSIC_PEAK, false);
+}
+
+std::vector<float> PlaceMusic(const Piece& piece) {
+    const double beat = 60.0 / piece.tempo;
+    const int bars = static_cast<int>(piece.chords.size());
+    const int beatsPerBar = piece.beatsPerBar;
+    std::vector<float> s(Frames(bars * beatsPerBar * beat));
+    for (int bar = 0; bar < bars; ++bar) {
+        const double at = bar * beatsPerBar * beat;
+        const auto& chord = piece.chords[static_cast<size_t>(bar)];
+        for (size_t i = 1; i < chord.size(); ++i) {
+            AddNote(s, at, beatsPerBar * beat - 0.05, Note(chord[i]), piece.padLevel, piece.pad, 1.2, true);
+        }
+        // The bass on the bar's first beat, its fifth on the others.
+        for (int b = 0; b < beatsPerBar; ++b) {
+            const int note = chord[0] - 12 + (b == 0 ? 0 : 7);
+            AddNote(s, at + b * beat, beat * 0.7, Note(note), b == 0 ? 0.45 : 0.25, Wave::sine, 3, true);
+        }
+    }
+    const double step = bars * beatsPerBar * beat / static_cast<double>(piece.tune.size());
+    for (size_t i = 0; i < piece.tune.size(); ++i) {
+        if (piece.tune[i] == REST) continue;
+        AddNote(s, static_cast<double>(i) * step, step - 0.03, Note(piece.tune[i]), 0.22, piece.lead, piece.leadDecay, true);
+    }
+    return Finish(std::move(s), MUSIC_PEAK, false);
+}
+
+Piece OrchardPiece() {
+    // A slow waltz in G: G, E minor, C, D.
+    return {96, 3, {{-2, 2, 5, 10}, {-5, -1, 2, 7}, {-9, -5, -2, 3}, {-7, -3, 0, 5}},
+            {14, 17, 21, 19, 17, 14, 12, 14, 17, 19, REST, 14, 12, 10, 12, 14, 17, 14, 10, 12, 14, 9, REST, REST},
+            Wave::sine, Wave::soft, 0.10, 3.5};
+}
+
+Piece WorkshopPiece() {
+    // Busy and plucked, in D minor: Dm, Bb, C, A.
+    return {132, 4, {{-7, 5, 8, 12}, {-11, 1, 5, 8}, {-9, 3, 7, 10}, {-12, 4, 7, 11}},
+            {17, 20, 24, 20, 17, 20, 22, 20, 13, 17, 20, 17, 15, 19, 22, 19,
+             15, 19, 22, 24, 22, 19, 15, 19, 16, 19, 23, 19, 16, 14, 12, 16},
+            Wave::square, Wave::saw, 0.07, 9};
+}
+
+Piece EndingPiece() {
+    // Slow and open, for the end of the story so far: F, C, Dm, Bb.
+    return {70, 4, {{-4, 8, 12, 15}, {-9, 7, 10, 15}, {-7, 5, 8, 12}, {-11, 5, 8, 13}},
+            {20, REST, 19, 15, 17, REST, 15, 12, 12, REST, 15, 17, 13, REST, REST, REST},
+            Wave::soft, Wave::sine, 0.12, 2.5};
 }
 
 
@@ -286,6 +334,9 @@ std::vector<Sound> AllSounds() {
             {"wrong.wav", Wrong(), false},
             {"win.wav", WinJingle(), false},
             {"music_loop.wav", MusicLoop(), true},
+            {"music_orchard.wav", PlaceMusic(OrchardPiece()), true},
+            {"music_workshop.wav", PlaceMusic(WorkshopPiece()), true},
+            {"music_ending.wav", PlaceMusic(EndingPiece()), true},
             {"cannon_shot.wav", CannonShot(), false},
             {"knock.wav", Knock(), false},
             {"pin_slide.wav", Slide(), false},

@@ -7,6 +7,9 @@
 namespace Tools::SoundGen {
 
 constexpr int SAMPLE_RATE = 22050;
+// Every sound is made this much below the peak it asks for (about -4.4 dB), so a sting, a
+// click and the music heard at once still sum below full scale.
+constexpr double HEADROOM = 0.6;
 
 struct Sound {
     std::string file;            // name under content/audio
@@ -21,6 +24,28 @@ std::vector<float> WinJingle();
 // Two bars at 120 beats a minute (4 s): bass, chords and a tune; the tails of the last notes
 // wrap around into the start, so the loop is seamless.
 std::vector<float> MusicLoop();
+
+// Music sits this far under the effects (about -14 dBFS after the headroom every sound gets).
+constexpr double MUSIC_PEAK = 0.33;
+constexpr int REST = 1000;  // a tune step without a note
+
+// A place's loop: one chord a bar (its first number the root, then the pad's notes, in
+// semitones from A4), a bass on every beat, a tune spread evenly over the loop; tails wrap, so
+// the loop is seamless.
+enum class Wave { sine, soft, square, saw };
+struct Piece {
+    double tempo;  // beats a minute
+    int beatsPerBar;
+    std::vector<std::vector<int>> chords;
+    std::vector<int> tune;
+    Wave lead, pad;
+    double padLevel;
+    double leadDecay;
+};
+std::vector<float> PlaceMusic(const Piece& piece);
+Piece OrchardPiece();
+Piece WorkshopPiece();
+Piece EndingPiece();
 // The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
 std::vector<float> CannonShot();
 std::vector<float> Knock();

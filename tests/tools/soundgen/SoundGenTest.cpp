@@ -26,10 +26,12 @@ TEST(SoundGenTest, EverySoundIsAudibleAndWithinRange) {
         ASSERT_FALSE(sound.samples.empty()) << sound.file;
         float peak = 0;
         for (float v : sound.samples) peak = std::max(peak, std::abs(v));
-        EXPECT_LE(peak, 1.0f) << sound.file;
-        EXPECT_GT(peak, 0.5f) << sound.file;
+        // Below full scale by the headroom every sound leaves for the others heard with it.
+        EXPECT_LE(peak, HEADROOM + 1e-6) << sound.file;
+        EXPECT_GT(peak, 0.15f) << sound.file;
         EXPECT_GT(Rms(sound.samples), 0.02) << sound.file;
-        EXPECT_LE(sound.samples.size(), static_cast<size_t>(5 * SAMPLE_RATE)) << sound.file << " should stay short";
+        const double longest = sound.loops ? 16 : 5;
+        EXPECT_LE(sound.samples.size(), static_cast<size_t>(longest * SAMPLE_RATE)) << sound.file << " should stay short";
         if (!sound.loops) {
             EXPECT_LT(std::abs(sound.samples.front()), 1e-3) << sound.file << " starts on a click";
             EXPECT_LT(std::abs(sound.samples.back()), 1e-3) << sound.file << " ends on a click";
@@ -44,6 +46,21 @@ TEST(SoundGenTest, TheMusicLoopJoinsWithoutAStep) {
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
     EXPECT_EQ(MusicLoop(), s) << "the generator must be repeatable";
+}
+
+TEST(SoundGenTest, EveryLoopJoinsWithoutAStepAndEachPlaceSoundsItsOwn) {
+    std::vector<std::vector<float>> loops;
+    for (const auto& sound : AllSounds()) {
+        if (!sound.loops) continue;
+        const auto& s = sound.samples;
+        float largestStep = 0;
+        for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << sound.file;
+        EXPECT_LE(*std::max_element(s.begin(), s.end()), MUSIC_PEAK * HEADROOM + 1e-6) << sound.file << " is music: under the effects";
+        for (const auto& other : loops) EXPECT_NE(other, s) << sound.file << " repeats another place's music";
+        loops.push_back(s);
+    }
+    EXPECT_GE(loops.size(), 4u);
 }
 
 TEST(SoundGenTest, CommittedFilesMatchTheGenerator) {
