@@ -2,8 +2,12 @@
 // by name, real 2D and 3D physics on the virtual clock, a wrong move first in each.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigames/tap/Cannon.h"
+#include "game/minigames/tap/PopcornAnswer.h"
 #include "game/story/ProgressionManager.h"
 #include "tests/support/ScenePlay.h"
 
@@ -15,7 +19,17 @@ class ContactPlayTest : public ::testing::Test {
 protected:
     TestPlay::ScenePlay play;
 
-    void SetUp() override { ASSERT_TRUE(play.Boot()); }
+    // Boots with the story saved at that level ("chapter_hub_level"), as a returning player.
+    ::testing::AssertionResult BootAt(const std::string& level) {
+        if (!Engine::PreferenceStore::Shared().SetString("CurrentLevelId", level)) {
+            return ::testing::AssertionFailure() << "the saved level could not be written";
+        }
+        return play.Boot();
+    }
+    std::string State(std::string_view object) {
+        auto* animator = play.Get<Engine::Animator>(object);
+        return animator ? animator->CurrentStateName() : "<no animator>";
+    }
 
     SequencedPuzzleManager* Puzzle() { return play.Get<SequencedPuzzleManager>("Puzzle"); }
     Data::LevelId Current() { return play.CurrentLevel(); }
@@ -35,6 +49,7 @@ protected:
 };
 
 TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
+    ASSERT_TRUE(play.Boot());
     ToTheWorkshop();
 
     // The stone knocked into the basket is wrong; the apple that stays there a second wins.
@@ -82,6 +97,70 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
     ASSERT_TRUE(play.Tap("Green Plug"));
     // The story moves on to the workshop's next level (the tap family's, played elsewhere).
     ASSERT_TRUE(ReachLevel({0, 2, 4}));
+    EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
+}
+
+TEST_F(ContactPlayTest, RingTheBellIsLostWhenTheBallsRunOutWithTooFewRingsAndIsPlayedAgain) {
+    ASSERT_TRUE(BootAt("0_2_2"));
+    ASSERT_TRUE(play.ToMinigame("Mini_Cannon"));
+    auto* cannon = play.Get<InGame::CannonObject>("Cannon");
+    ASSERT_NE(cannon, nullptr);
+    const int balls = cannon->RemainingBullets();
+    // Every ball into the cloud: a player who fires while it hangs in front of the bell.
+    for (int shot = 0; shot < balls; ++shot) {
+        ASSERT_TRUE(play.Until([&] { return std::abs(play.Find("Cloud")->transform().position().x) < 0.3f; },
+                               "the cloud in the way", 8));
+        ASSERT_TRUE(play.Tap("Cannon"));
+        ASSERT_TRUE(play.Until([&] { return cannon->bulletObjects.empty(); }, "the ball judged", 3));
+        if (shot + 1 < balls) EXPECT_EQ(State("Minigame/Inky"), "Wince") << "shot " << shot;
+        play.Seconds(0.6);
+    }
+    EXPECT_EQ(cannon->CorrectBullets, 0);
+    ASSERT_TRUE(Puzzle()->IsFinished()) << "no ball left and too few rings: the minigame is lost";
+    play.Frames(10);
+    EXPECT_EQ(State("Minigame/Inky"), "Lose");
+    EXPECT_EQ(State("Cannon"), "Lose");
+    // The lose sequence plays the minigame again, with a full supply.
+    ASSERT_TRUE(play.Until([&] {
+        auto* again = play.Get<InGame::CannonObject>("Cannon");
+        return again && again != cannon && again->RemainingBullets() == balls;
+    }, "the minigame reloaded", 6));
+    EXPECT_EQ(Current(), (Data::LevelId{0, 2, 2}));
+}
+
+TEST_F(ContactPlayTest, PopTheCornIsLostToThePebbleAndWonWithBothPansFilled) {
+    ASSERT_TRUE(BootAt("0_2_7"));
+    ASSERT_TRUE(play.ToMinigame("Mini_PopCorn"));
+    auto light = [&](std::string_view zone) {
+        return play.Get<Engine::MeshRenderer>(zone)->material().color;
+    };
+    const Engine::Color white{1, 1, 1, 1}, green{0, 1, 0, 1};
+    play.Frames(2);
+    EXPECT_EQ(light("Left Pan Zone"), white);
+    EXPECT_EQ(light("Right Pan Zone"), white);
+
+    // The pebble rolls into the right pan: a wrong answer, and the minigame is lost.
+    ASSERT_TRUE(play.Tap("Middle Pin"));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the pebble in a pan", 5));
+    EXPECT_EQ(light("Right Pan Zone"), green) << "the pebble fills the pan it fell in";
+    play.Frames(10);
+    EXPECT_EQ(State("Minigame/Inky"), "Lose");
+
+    // Played again: both kernels in, both lights green, and after the wait the corn pops.
+    ASSERT_TRUE(play.ToMinigame("Mini_PopCorn"));
+    ASSERT_TRUE(play.Tap("Left Pin"));
+    ASSERT_TRUE(play.Until([&] { return light("Left Pan Zone") == green; }, "the left kernel in", 4));
+    EXPECT_EQ(light("Right Pan Zone"), white);
+    auto* answer = play.Get<InGame::popcornAnswer>("Popcorn Answer");
+    EXPECT_EQ(answer->currentFillTime, 0) << "one pan of two does not count";
+    ASSERT_TRUE(play.Tap("Right Pin"));
+    ASSERT_TRUE(play.Until([&] { return answer->AllOccupied(); }, "both kernels in", 4));
+    play.Seconds(1.0);
+    EXPECT_EQ(Current(), (Data::LevelId{0, 2, 7})) << "the pans must stay filled for a second and a half";
+    ASSERT_TRUE(play.Until([&] { return State("Left Kernel") == "Win"; }, "the corn popping", 2));
+    EXPECT_EQ(State("Right Kernel"), "Win");
+    EXPECT_EQ(State("Minigame/Inky"), "Win");
+    ASSERT_TRUE(play.Until([&] { return Current() != Data::LevelId{0, 2, 7}; }, "the story moving on", 10));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
 }
 
