@@ -5,6 +5,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigames/tap/Cannon.h"
 #include "game/minigames/tap/PopcornAnswer.h"
@@ -56,6 +58,8 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
     ASSERT_TRUE(play.ToMinigame("Mini_KnockApple"));
     ASSERT_TRUE(play.Tap("Stone"));
     ASSERT_TRUE(play.Until([&] { return Puzzle()->wrongCount == 1; }, "the stone judged wrong", 5));
+    play.Frames(2);
+    EXPECT_EQ(State("Minigame/Inky"), "Wince") << "a wrong answer is seen";
     ASSERT_TRUE(play.Tap("Apple"));
     play.Seconds(0.8);
     EXPECT_EQ(Current(), (Data::LevelId{0, 2, 0})) << "the apple must stay in the basket for a second";
@@ -92,9 +96,16 @@ TEST_F(ContactPlayTest, TheWorkshopIsPlayedWithAWrongMoveFirstInEachLevel) {
     ASSERT_TRUE(play.ToMinigame("Mini_PlugIn"));
     ASSERT_TRUE(play.Tap("Red Plug"));
     ASSERT_TRUE(play.Until([&] { return Puzzle()->wrongCount == 1; }, "the red plug judged wrong", 5));
+    play.Frames(2);
+    EXPECT_EQ(State("Lamp"), "React") << "the lamp flashes at the bad plug";
     play.Seconds(1);
     EXPECT_NEAR(play.Find("Red Plug")->transform().position().x, 1.4f, 0.05f) << "where it slid, not snapped";
     ASSERT_TRUE(play.Tap("Green Plug"));
+    ASSERT_TRUE(play.Until([&] { return State("Lamp") == "Win"; }, "the lamp lighting on the win", 5));
+    play.Seconds(0.5);
+    auto* bulb = play.Get<Engine::SpriteRenderer>("Minigame/Lamp/Body");
+    ASSERT_TRUE(bulb && bulb->sprite);
+    EXPECT_EQ(bulb->sprite->name(), "art/lamp_lit.svg");
     // The story moves on to the workshop's next level (the tap family's, played elsewhere).
     ASSERT_TRUE(ReachLevel({0, 2, 4}));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
