@@ -13,7 +13,8 @@ INKSTORY_COMPONENT(EventTrigger, "EventTrigger") {
         .Field("beginDrag", &EventTrigger::beginDrag)
         .Field("drag", &EventTrigger::drag)
         .Field("endDrag", &EventTrigger::endDrag)
-        .Field("drop", &EventTrigger::drop);
+        .Field("drop", &EventTrigger::drop)
+        .Field("useDragThreshold", &EventTrigger::useDragThreshold);
 }
 
 }  // namespace Engine

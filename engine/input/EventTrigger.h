@@ -9,6 +9,7 @@
 namespace Engine {
 
 class EventTrigger : public Component,
+                     public IInitializePotentialDragHandler,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
                      public IPointerDownHandler,
@@ -21,6 +22,13 @@ class EventTrigger : public Component,
 public:
     ActionList<BaseEventData*> pointerEnter, pointerExit, pointerDown, pointerUp, pointerClick;
     ActionList<BaseEventData*> beginDrag, drag, endDrag, drop;
+    // False: a drag begins with the first movement instead of after the drag threshold, so a
+    // drawing surface sees every sample of a stroke.
+    bool useDragThreshold = true;
+
+    void OnInitializePotentialDrag(PointerEventData& e) override {
+        if (!useDragThreshold) e.useDragThreshold = false;
+    }
 
     void OnPointerEnter(PointerEventData& e) override { pointerEnter.Invoke(&e); }
     void OnPointerExit(PointerEventData& e) override { pointerExit.Invoke(&e); }
