@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "engine/di/Injector.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -126,6 +128,24 @@ Engine::GameObject* ScenePlay::Find(std::string_view name) const {
     Engine::Vec3 screen = input.WorldToScreenPoint(target->transform().position());
     uint64_t up = script->Tap(world_->time().frameCount + 1, 0, {screen.x, screen.y}, 2);
     world_->Step(static_cast<int>(up - world_->time().frameCount) + 1);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScenePlay::Stroke(const std::vector<Engine::Vec3>& worldPoints, int framesPerPoint) {
+    if (worldPoints.empty()) return ::testing::AssertionFailure() << "a stroke needs at least one point";
+    auto& input = world_->Subsystem<Engine::Input>();
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(input.backend());
+    if (!script) return ::testing::AssertionFailure() << "the input is not scripted";
+    auto screen = [&](Engine::Vec3 world) {
+        Engine::Vec3 s = input.WorldToScreenPoint(world);
+        return Engine::Vec2{s.x, s.y};
+    };
+    uint64_t frame = world_->time().frameCount + 1;
+    const uint64_t step = static_cast<uint64_t>(std::max(framesPerPoint, 1));
+    script->TouchDown(frame, 0, screen(worldPoints.front()));
+    for (size_t i = 1; i < worldPoints.size(); ++i) script->TouchMove(frame += step, 0, screen(worldPoints[i]));
+    script->TouchUp(frame += 1, 0, screen(worldPoints.back()));
+    world_->Step(static_cast<int>(frame - world_->time().frameCount) + 1);
     return ::testing::AssertionSuccess();
 }
 

@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "game/story/StoryProgressionScript.h"
 
@@ -58,6 +60,9 @@ public:
 
     // A finger taps the object where it is on screen and the frames of the tap run.
     ::testing::AssertionResult Tap(std::string_view name);
+    // A finger down on the first world point, through the others one frame apart (or
+    // `framesPerPoint`), up on the last; the frames of the stroke run.
+    ::testing::AssertionResult Stroke(const std::vector<Engine::Vec3>& worldPoints, int framesPerPoint = 1);
     // Presses the Next a cut scene or the win screen waits on; false when none waits.
     bool PressNext();
     // Presses Next through cut scenes until the minigame scene has started (a puzzle of it not

@@ -328,6 +328,23 @@ std::vector<float> Buzz() {
     return Finish(std::move(s), 0.6);
 }
 
+std::vector<float> Pencil() {
+    std::vector<float> s(Frames(0.3));
+    // Chalk on a board: bright scratchy "noise", a few strokes' worth of grain.
+    uint32_t noise = 0xC4A1Cu;
+    double high = 0, last = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double n = Noise(noise);
+        high = 0.7 * (high + n - last);  // keep the hiss, drop the rumble
+        last = n;
+        double grain = 0.6 + 0.4 * std::sin(TAU * 31 * t);
+        double env = std::min(1.0, t / 0.02) * std::exp(-t * 6);
+        s[i] = static_cast<float>(high * grain * env);
+    }
+    return Finish(std::move(s), 0.55);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -349,7 +366,8 @@ std::vector<Sound> AllSounds() {
             {"bell.wav", BellDing(), false},
             {"poof.wav", Poof(), false},
             {"pop.wav", Pop(), false},
-            {"buzz.wav", Buzz(), false}};
+            {"buzz.wav", Buzz(), false},
+            {"pencil.wav", Pencil(), false}};
 }
 
 }  // namespace Tools::SoundGen

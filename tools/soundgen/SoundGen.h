@@ -61,6 +61,7 @@ std::vector<float> BellDing();
 std::vector<float> Poof();
 std::vector<float> Pop();
 std::vector<float> Buzz();
+std::vector<float> Pencil();
 
 std::vector<Sound> AllSounds();
 

@@ -1,0 +1,35 @@
+#pragma once
+// Where the autoplay bot gets its drawings: a source of finger strokes of a word, as a person
+// would draw it. The game ships none; a program that wants the bot to draw (the game with its
+// autoplay, the tests that play) links one in, which installs itself before main runs.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/doodle/StrokeCapture.h"
+
+namespace DrawAI {
+
+using BotStroke = std::vector<Point2>;
+
+struct BotDoodleSource {
+    // Catalogue labels the source can draw.
+    std::function<std::vector<std::string>()> words;
+    // The strokes of one drawing of `word` (world units, anywhere), a different one per seed;
+    // empty when the source cannot draw the word.
+    std::function<std::vector<BotStroke>(const std::string& word, uint64_t seed)> strokes;
+};
+
+void SetBotDoodleSource(BotDoodleSource source);
+// Empty functions when no source was linked in.
+const BotDoodleSource& GetBotDoodleSource();
+
+// A drawing of `word` placed inside the rectangle centred on `centre` with `halfSize`: the first
+// of the source's drawings (seeds firstSeed, firstSeed + 1, ...) that fits is moved there unchanged, so it reaches
+// the classifier as the source drew it; when none fits, the last one tried is scaled down.
+// `singleStroke` asks for a drawing of one stroke (a drawing of several is joined into one).
+std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
+                                      uint64_t firstSeed = 1);
+
+}  // namespace DrawAI
