@@ -181,6 +181,14 @@ Piece WorkshopPiece() {
             Wave::square, Wave::saw, 0.07, 9};
 }
 
+Piece HillPiece() {
+    // A breezy pastoral walk in F over a drone-like bass: F, Bb, F, C.
+    return {108, 4, {{-16, -4, 0, 3}, {-11, -4, 1, 5}, {-16, -4, 0, 3}, {-9, -2, 2, 7}},
+            {15, 17, 20, 17, 15, 12, 10, 12, 13, 17, 20, 22, 20, REST, 17, 15,
+             12, 15, 17, 20, 24, 22, 20, 17, 19, 17, 14, 10, 12, REST, REST, REST},
+            Wave::soft, Wave::sine, 0.09, 4};
+}
+
 Piece EndingPiece() {
     // Slow and open, for the end of the story so far: F, C, Dm, Bb.
     return {70, 4, {{-4, 8, 12, 15}, {-9, 7, 10, 15}, {-7, 5, 8, 12}, {-11, 5, 8, 13}},
@@ -345,6 +353,77 @@ std::vector<float> Pencil() {
     return Finish(std::move(s), 0.55);
 }
 
+std::vector<float> BrushStroke() {
+    std::vector<float> s(Frames(0.3));
+    // A soft bristle swish that rises and ends in a dab of ink.
+    uint32_t noise = 0xB125u;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * (0.08 + 0.4 * t);
+        s[i] = static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, t / 0.3)) * low);
+    }
+    AddNote(s, 0.2, 0.08, Note(10), 0.25, Wave::soft, 25);
+    return Finish(std::move(s), 0.55);
+}
+
+std::vector<float> InkRub() {
+    std::vector<float> s(Frames(0.28));
+    // Ink rubbed away: two dry scrubs of fixed "noise", falling in brightness.
+    uint32_t noise = 0x2B2Bu;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * (0.35 - 0.8 * t);
+        double scrub = 0.5 + 0.5 * std::sin(TAU * 7 * t - std::numbers::pi / 2);
+        s[i] = static_cast<float>(low * scrub);
+    }
+    return Finish(std::move(s), 0.55);
+}
+
+std::vector<float> Hop() {
+    std::vector<float> s(Frames(0.18));
+    // A light pluck that bends up, one per step on the board.
+    AddNote(s, 0.0, 0.08, Note(3), 0.6, Wave::soft, 22, false, Note(10));
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> Smudge() {
+    std::vector<float> s(Frames(0.4));
+    // A wet blot where no line belongs: a low wobble under a muffled splat.
+    uint32_t noise = 0x5D6Eu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] = static_cast<float>(std::exp(-t * 40) * 0.5 * Noise(noise));
+    }
+    AddNote(s, 0.02, 0.22, Note(-17), 0.7, Wave::soft, 6, false, Note(-21));
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> PipeTurn() {
+    std::vector<float> s(Frames(0.3));
+    // A metal elbow clanking round a quarter: a ringing knock with two close partials.
+    AddNote(s, 0.0, 0.05, Note(-2), 0.6, Wave::sine, 18);
+    AddNote(s, 0.0, 0.05, Note(-2) * 2.76, 0.35, Wave::sine, 22);
+    AddNote(s, 0.0, 0.05, Note(-2) * 5.4, 0.15, Wave::sine, 30);
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> WaterFlow() {
+    std::vector<float> s(Frames(1.0));
+    // Water running through the pipes: bubbling blips over a soft rush.
+    uint32_t noise = 0x3A7E2u;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * 0.06;
+        s[i] = static_cast<float>(0.6 * low * std::sin(std::numbers::pi * t));
+    }
+    const int blips[] = {12, 15, 10, 17, 14, 19};
+    for (int k = 0; k < 6; ++k) AddNote(s, 0.08 + 0.13 * k, 0.05, Note(blips[k]), 0.35, Wave::sine, 30, false, Note(blips[k] + 5));
+    return Finish(std::move(s), 0.6);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -367,7 +446,14 @@ std::vector<Sound> AllSounds() {
             {"poof.wav", Poof(), false},
             {"pop.wav", Pop(), false},
             {"buzz.wav", Buzz(), false},
-            {"pencil.wav", Pencil(), false}};
+            {"pencil.wav", Pencil(), false},
+            {"music_hill.wav", PlaceMusic(HillPiece()), true},
+            {"brush.wav", BrushStroke(), false},
+            {"ink_rub.wav", InkRub(), false},
+            {"hop.wav", Hop(), false},
+            {"smudge.wav", Smudge(), false},
+            {"pipe_turn.wav", PipeTurn(), false},
+            {"water_flow.wav", WaterFlow(), false}};
 }
 
 }  // namespace Tools::SoundGen

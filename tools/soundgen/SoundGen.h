@@ -46,6 +46,7 @@ std::vector<float> PlaceMusic(const Piece& piece);
 Piece OrchardPiece();
 Piece WorkshopPiece();
 Piece EndingPiece();
+Piece HillPiece();
 // The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
 std::vector<float> CannonShot();
 std::vector<float> Knock();
@@ -62,6 +63,13 @@ std::vector<float> Poof();
 std::vector<float> Pop();
 std::vector<float> Buzz();
 std::vector<float> Pencil();
+// The hill: a brush stroke, ink rubbed off, a step, a smudge, a pipe's turn, running water.
+std::vector<float> BrushStroke();
+std::vector<float> InkRub();
+std::vector<float> Hop();
+std::vector<float> Smudge();
+std::vector<float> PipeTurn();
+std::vector<float> WaterFlow();
 
 std::vector<Sound> AllSounds();
 

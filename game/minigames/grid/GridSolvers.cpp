@@ -62,8 +62,8 @@ INKSTORY_BOT_SOLVER(LinePaintAnswer) {
             return true;
         })
         // A wrong stroke: a step that paints a segment the drawing does not have, else any step
-        // off the planned walk.
-        .Mistake([](LinePaintAnswer& answer, BotHand& hand) {
+        // off the planned walk; it waits for the character to stand still.
+        .MistakeWhenItComes([](LinePaintAnswer& answer, BotHand& hand) {
             auto s = Look(answer);
             if (!s) return false;
             const auto& edges = s->plan->EdgesFrom(s->point);

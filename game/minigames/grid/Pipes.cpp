@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/TextLabel.h"
 #include "engine/scene/Registry.h"
 #include "engine/tween/Ease.h"
 
@@ -68,25 +69,58 @@ void PipesPuzzleAnswer::OnDestroy() {
     }
 }
 
+bool PipesPuzzleAnswer::Judged(const Ref<PipesObject>& pipe) const {
+    return pipe && std::find(ignored_.begin(), ignored_.end(), pipe) == ignored_.end();
+}
+
+int PipesPuzzleAnswer::JudgedCount() const {
+    return static_cast<int>(std::count_if(pipes.begin(), pipes.end(), [this](const auto& p) { return Judged(p); }));
+}
+
+int PipesPuzzleAnswer::CorrectCount() const {
+    return static_cast<int>(
+        std::count_if(pipes.begin(), pipes.end(), [this](const auto& p) { return Judged(p) && p->IsCorrect(); }));
+}
+
 void PipesPuzzleAnswer::OnPipeRotated() {
-    int correct = 0, judged = 0;
-    bool all = true;
-    for (const auto& ref : pipes) {
-        PipesObject* pipe = ref.Get();
-        if (!pipe || std::find(ignored_.begin(), ignored_.end(), ref) != ignored_.end()) continue;
-        ++judged;
-        if (pipe->IsCorrect()) ++correct;
-        else all = false;
-    }
-    if (!all) {
+    const int judged = JudgedCount(), correct = CorrectCount();
+    if (correct < judged) {
         // How many pieces point right already, for the progress display.
-        SetNormalizedProgress(judged > 0 ? static_cast<float>(correct) / static_cast<float>(judged) : 0.0f);
+        SetNormalizedProgress(static_cast<float>(correct) / static_cast<float>(judged));
         return;
     }
     for (const auto& ref : pipes) {
         if (PipesObject* pipe = ref.Get()) pipe->SetEnabled(false);
     }
     SubmitAnswer(true);
+}
+
+void PipesProgress::Start() {
+    // Every finished turn, also one that takes a piece away from right (the answer's progress
+    // would not change when none was right before).
+    if (PipesPuzzleAnswer* a = answer.Get()) {
+        a->OnProgressed.Add(this, &PipesProgress::UpdateProgress);
+        for (const auto& pipe : a->pipes) {
+            if (pipe) pipe->OnDirectionUpdated.Add(this, &PipesProgress::UpdateProgress);
+        }
+    }
+    UpdateProgress();
+}
+
+void PipesProgress::OnDestroy() {
+    if (PipesPuzzleAnswer* a = answer.Get()) {
+        a->OnProgressed.RemoveReceiver(this);
+        for (const auto& pipe : a->pipes) {
+            if (pipe) pipe->OnDirectionUpdated.RemoveReceiver(this);
+        }
+    }
+}
+
+void PipesProgress::UpdateProgress() {
+    PipesPuzzleAnswer* a = answer.Get();
+    TextLabel* label = progressText.Get();
+    if (!a || !label) return;
+    label->SetText(std::to_string(a->CorrectCount()) + "/" + std::to_string(a->JudgedCount()));
 }
 
 }  // namespace InGame::Pipes
@@ -106,4 +140,10 @@ INKSTORY_COMPONENT(PipesPuzzleAnswer, "PipesPuzzleAnswer") {
     type.Base<InGame::PuzzleAnswer>()
         .Field("pipes", &PipesPuzzleAnswer::pipes)
         .Operation("OnPipeRotated", &PipesPuzzleAnswer::OnPipeRotated);
+}
+
+INKSTORY_COMPONENT(PipesProgress, "PipesProgress") {
+    type.Field("answer", &PipesProgress::answer)
+        .Field("progressText", &PipesProgress::progressText)
+        .Operation("UpdateProgress", &PipesProgress::UpdateProgress);
 }

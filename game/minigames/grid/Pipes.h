@@ -8,6 +8,10 @@
 #include "engine/tween/Tween.h"
 #include "game/minigame/PuzzleAnswer.h"
 
+namespace Engine {
+class TextLabel;
+}
+
 namespace InGame::Pipes {
 
 // Direction d is a turn of 90 * d degrees about the piece's Z axis.
@@ -45,15 +49,32 @@ public:
     std::vector<Engine::Ref<PipesObject>> pipes;
 
     void OnPipeRotated();
+    // The pieces judged (those that accept some direction) and how many of them point right.
+    int JudgedCount() const;
+    int CorrectCount() const;
 
 protected:
     void Start() override;
     void OnDestroy() override;
 
 private:
+    bool Judged(const Engine::Ref<PipesObject>& pipe) const;
     // Pieces that accept no direction at all: said at the start and left out of the judgement,
     // so the rest of the puzzle can still be solved.
     std::vector<Engine::Ref<PipesObject>> ignored_;
+};
+
+// "3/7": how many judged pieces point right, after every finished turn.
+class PipesProgress : public Engine::Component {
+public:
+    Engine::Ref<PipesPuzzleAnswer> answer;
+    Engine::Ref<Engine::TextLabel> progressText;
+
+    void UpdateProgress();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
 };
 
 }  // namespace InGame::Pipes
