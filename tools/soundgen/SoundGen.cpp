@@ -424,6 +424,42 @@ std::vector<float> WaterFlow() {
     return Finish(std::move(s), 0.6);
 }
 
+std::vector<float> SlingStretch() {
+    std::vector<float> s(Frames(0.4));
+    // Rubber drawn back: a creak rising in pitch.
+    AddNote(s, 0.00, 0.30, Note(-20), 0.6, Wave::saw, 4, false, Note(-10));
+    AddNote(s, 0.00, 0.30, Note(-20) * 1.02, 0.3, Wave::square, 4, false, Note(-10) * 1.02);
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> SlingTwang() {
+    std::vector<float> s(Frames(0.45));
+    // The band let go: a plucked low note dropping away, with a snap on top.
+    AddNote(s, 0.00, 0.20, Note(-5), 0.8, Wave::soft, 10, false, Note(-17));
+    AddNote(s, 0.00, 0.03, Note(24), 0.4, Wave::square, 60);
+    return Finish(std::move(s), 0.65);
+}
+
+std::vector<float> Thud() {
+    std::vector<float> s(Frames(0.35));
+    // A pebble landing on grass: a soft low thump and a little earthy noise.
+    uint32_t noise = 0x2468aceu;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] = static_cast<float>(std::exp(-t * 18) * std::sin(TAU * (90 - 40 * t) * t) +
+                                  0.25 * std::exp(-t * 40) * Noise(noise));
+    }
+    return Finish(std::move(s), 0.7);
+}
+
+std::vector<float> Boing() {
+    std::vector<float> s(Frames(0.5));
+    // A springy bounce: a tone gliding up, then a wobble down.
+    AddNote(s, 0.00, 0.12, Note(-12), 0.7, Wave::sine, 6, false, Note(0));
+    AddNote(s, 0.12, 0.25, Note(0), 0.6, Wave::soft, 7, false, Note(-7));
+    return Finish(std::move(s), 0.6);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -453,7 +489,11 @@ std::vector<Sound> AllSounds() {
             {"hop.wav", Hop(), false},
             {"smudge.wav", Smudge(), false},
             {"pipe_turn.wav", PipeTurn(), false},
-            {"water_flow.wav", WaterFlow(), false}};
+            {"water_flow.wav", WaterFlow(), false},
+            {"sling_stretch.wav", SlingStretch(), false},
+            {"sling_twang.wav", SlingTwang(), false},
+            {"thud.wav", Thud(), false},
+            {"boing.wav", Boing(), false}};
 }
 
 }  // namespace Tools::SoundGen

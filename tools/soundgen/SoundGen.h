@@ -71,6 +71,12 @@ std::vector<float> Smudge();
 std::vector<float> PipeTurn();
 std::vector<float> WaterFlow();
 
+// The meadow's motion minigames: a sling drawn back and let go, a pebble landing, a bounce.
+std::vector<float> SlingStretch();
+std::vector<float> SlingTwang();
+std::vector<float> Thud();
+std::vector<float> Boing();
+
 std::vector<Sound> AllSounds();
 
 }  // namespace Tools::SoundGen

@@ -1,0 +1,275 @@
+// How the autoplay bot plays the motion minigames. The sling: it grabs the pouch, pulls it back
+// along a shot that the projectile's own flight prediction shows hitting the target with nothing
+// in the way, holds it a moment (the preview showing) and lets go. Its mistake is a weak pull
+// in the same direction, which falls short.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/PathMeasure.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics3d/Physics3D.h"
+#include "game/minigame/BotSolver.h"
+#include "engine/physics2d/Physics2D.h"
+#include "game/minigames/motion/DrawPlatforms.h"
+#include "game/minigames/motion/ProjectileHitAnswer.h"
+#include "game/minigames/motion/ReachGoalAnswer.h"
+#include "game/minigames/motion/TouchDraw.h"
+#include "game/minigames/motion/Sling.h"
+
+namespace InGame {
+namespace {
+
+using namespace Engine;
+
+template <class T>
+T* InScene(const Component& near, const std::function<bool(T&)>& match) {
+    Scene* scene = near.gameObject().scene();
+    for (T* c : near.world().FindObjectsOfType<T>()) {
+        if (c->gameObject().scene() == scene && match(*c)) return c;
+    }
+    return nullptr;
+}
+
+struct SlingShot {
+    SlingedProyectile* projectile = nullptr;
+    ProjectileHitAnswer* answer = nullptr;
+};
+
+SlingShot ShotOf(SlingPull& sling) {
+    SlingShot shot;
+    shot.projectile = InScene<SlingedProyectile>(sling, [&](SlingedProyectile& p) { return p.sling.Get() == &sling; });
+    if (!shot.projectile) return shot;
+    shot.answer = InScene<ProjectileHitAnswer>(sling, [&](ProjectileHitAnswer& a) {
+        return a.projectile.Get() == shot.projectile && !a.Completed();
+    });
+    return shot;
+}
+
+// The first step of the flight that comes within `reach` of the target, or -1.
+int ReachesAt(const std::vector<Vec3>& flight, Vec3 target, float reach) {
+    for (size_t i = 0; i < flight.size(); ++i) {
+        if (Vec3::Distance(flight[i], target) < reach) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Nothing but the target and the projectile itself lies on the flight up to step `until`.
+bool ClearWay(const PhysicsWorld3D& physics, Vec3 from, const std::vector<Vec3>& flight, int until,
+              const GameObject& target, const GameObject& self) {
+    Vec3 a = from;
+    for (int i = 0; i <= until; ++i) {
+        Vec3 b = flight[static_cast<size_t>(i)];
+        float length = Vec3::Distance(a, b);
+        if (length > 0) {
+            for (const auto& hit : physics.RaycastAll(a, (b - a) / length, length, Physics3D::ALL_LAYERS)) {
+                const GameObject& met = hit.collider->gameObject();
+                if (&met != &target && &met != &self && !hit.collider->isTrigger) return false;
+            }
+        }
+        a = b;
+    }
+    return true;
+}
+
+// The pull (a shoot direction) whose flight reaches the target soonest with a clear way.
+bool AimAt(SlingPull& sling, SlingedProyectile& projectile, const GameObject& target, Vec3& best) {
+    auto* physics = sling.world().FindSubsystem<PhysicsWorld3D>();
+    if (!physics || !(sling.maxPull > 0)) return false;
+    Vec3 aim = target.transform().position();
+    Vec3 from = projectile.transform().position();
+    int soonest = std::numeric_limits<int>::max();
+    for (int degrees = 0; degrees < 360; degrees += 2) {
+        float r = static_cast<float>(degrees) * 3.14159265f / 180.0f;
+        Vec3 dir{std::cos(r), std::sin(r), 0};
+        for (float fraction = 0.3f; fraction <= 1.0001f; fraction += 0.05f) {
+            Vec3 shoot = dir * (fraction * sling.maxPull);
+            auto flight = projectile.PredictedFlight({shoot, fraction}, 200);
+            int at = ReachesAt(flight, aim, 0.25f);
+            if (at < 0 || at >= soonest) continue;
+            if (!ClearWay(*physics, from, flight, at, target, projectile.gameObject())) continue;
+            soonest = at;
+            best = shoot;
+        }
+    }
+    return soonest != std::numeric_limits<int>::max();
+}
+
+bool Pull(SlingPull& sling, BotHand& hand, bool hit) {
+    if (sling.Selected() || sling.resetTween.isActive() || !sling.dragPoint || !sling.selectable) return false;
+    SlingShot shot = ShotOf(sling);
+    if (!shot.projectile || !shot.answer || !shot.answer->targetDetector) return false;
+    if (shot.answer->State() != ProjectileHitAnswer::ShotState::waiting) return false;
+    Vec3 shoot;
+    if (!AimAt(sling, *shot.projectile, shot.answer->targetDetector->gameObject(), shoot)) return false;
+    if (!hit) shoot = shoot.Normalized() * (0.25f * sling.maxPull);  // too weak: it falls short
+    Vec3 grab = sling.DragPointPosition();
+    Vec3 pulled = sling.invertedShootDirection ? sling.AnchorPos() - shoot : sling.AnchorPos() + shoot;
+    std::vector<Vec3> path;
+    for (int i = 0; i <= 8; ++i) path.push_back(Vec3::Lerp(grab, pulled, static_cast<float>(i) / 8));
+    for (int i = 0; i < 6; ++i) path.push_back(pulled);  // a player looks at the preview
+    hand.Drag(path, 3, hit ? "the sling, aimed at '" + shot.answer->targetDetector->gameObject().name + "'"
+                           : "the sling, pulled too little");
+    return true;
+}
+
+// The shot's answer is played by its sling, so --mistakes reaches the sling's weak pull; a
+// mistake waits for the pebble to be back in the sling.
+bool PullFor(ProjectileHitAnswer& answer, BotHand& hand, bool hit) {
+    SlingPull* sling = answer.projectile ? answer.projectile->sling.Get() : nullptr;
+    return sling && Pull(*sling, hand, hit);
+}
+
+// ---- drawn platforms ---------------------------------------------------------------------
+
+using DrawPlatforms::CharacterMovementController;
+using DrawPlatforms::DrawPlatformAttemptAnswer;
+using DrawPlatforms::LineCreator;
+
+// The height of the ground under x (a ray down from `fromY`), ignoring the walker itself.
+bool GroundAt(const PhysicsWorld2D& physics, float x, float fromY, const GameObject& walker, float& y) {
+    for (const auto& hit : physics.RaycastAll({x, fromY}, {0, -1}, 6, Physics2D::ALL_LAYERS)) {
+        const Collider2D& c = *hit.collider;
+        if (c.isTrigger || &c.gameObject() == &walker || c.gameObject().transform().IsChildOf(walker.transform())) continue;
+        y = hit.point.y;
+        return true;
+    }
+    return false;
+}
+
+// A line from the walker's ledge over the gap on its way to the goal, to the ground beyond.
+bool BridgeToGoal(LineCreator& creator, CharacterMovementController& walker, const Transform& goal,
+                  std::vector<Vec3>& line) {
+    auto* physics = creator.world().FindSubsystem<PhysicsWorld2D>();
+    if (!physics) return false;
+    Vec3 from = walker.transform().position();
+    float dir = goal.position().x >= from.x ? 1.0f : -1.0f;
+    float top = from.y + 0.2f, y0 = 0, y = 0;
+    if (!GroundAt(*physics, from.x, top, walker.gameObject(), y0)) return false;
+    float x = from.x, gapStart = 0;
+    bool inGap = false;
+    for (int i = 0; i < 200; ++i, x += 0.05f * dir) {
+        bool ground = GroundAt(*physics, x, top, walker.gameObject(), y) && y > y0 - 1.5f;
+        if (!inGap && !ground) {
+            inGap = true;
+            gapStart = x - 0.05f * dir;
+        } else if (inGap && ground) {
+            // Both ends sink a little into the ground, so no end stands up as a step.
+            float a = gapStart - 0.35f * dir, b = x + 0.35f * dir;
+            line.clear();
+            for (int k = 0; k <= 10; ++k) {
+                float t = static_cast<float>(k) / 10;
+                line.push_back({a + (b - a) * t, y0 + (y - y0) * t - 0.04f, 0});
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DrawBridge(ReachGoalAnswer& answer, LineCreator& creator, BotHand& hand) {
+    if (!creator.Enabled || creator.activeLine || !answer.goal) return false;
+    auto* walker = InScene<CharacterMovementController>(creator, [](CharacterMovementController&) { return true; });
+    if (!walker) return false;
+    std::vector<Vec3> line;
+    if (!BridgeToGoal(creator, *walker, *answer.goal, line)) return false;
+    hand.Drag(line, 2, "a platform over the gap");
+    return true;
+}
+
+// A line where it helps nothing: high over the walker's head, on the drawing surface.
+bool Scribble(DrawPlatformAttemptAnswer& answer, BotHand& hand) {
+    LineCreator* creator = answer.lineCreator.Get();
+    if (!creator || !creator->Enabled || creator->activeLine) return false;
+    Input& input = creator->world().Subsystem<Input>();
+    for (float y = 2.0f; y > -2.0f; y -= 0.25f) {
+        Vec3 a{-1.2f, y, 0}, b{-0.4f, y + 0.3f, 0};
+        Vec2 p;
+        Vec3 sa = input.WorldToScreenPoint(a), sb = input.WorldToScreenPoint(b);
+        if (creator->SurfacePoint({sa.x, sa.y}, p) && creator->SurfacePoint({sb.x, sb.y}, p)) {
+            hand.Drag({a, Vec3::Lerp(a, b, 0.5f), b}, 3, "a line that helps nothing");
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- drawn routes ----------------------------------------------------------------------------
+
+// From the handle to the goal and a little past it, stepping round every hazard near the way
+// (or, for a mistake, straight through them), in points a finger passes 0.25 apart.
+std::vector<Vec3> RouteTo(const ReachGoalAnswer& answer, Vec3 from, bool avoid) {
+    Vec3 to = answer.goal->position();
+    Vec3 along = (to - from).Normalized();
+    Vec3 side{-along.y, along.x, 0};
+    std::vector<Vec3> corners{from};
+    if (avoid) {
+        for (const auto& h : answer.hazards) {
+            if (!h) continue;
+            Vec3 p = h->position();
+            float t = Vec3::Dot(p - from, along);
+            Vec3 nearest = from + along * t;
+            float off = Vec3::Dot(p - nearest, side);
+            float clearance = answer.hazardDistance + 0.7f;
+            if (t <= 0 || t >= Vec3::Distance(from, to) || std::fabs(off) >= clearance) continue;
+            float away = off > 0 ? -1.0f : 1.0f;  // pass on the side the way already leans to
+            corners.push_back(p + side * (away * clearance));
+        }
+    }
+    corners.push_back(to + along * 0.6f);
+    std::vector<Vec3> route{from};
+    for (size_t i = 1; i < corners.size(); ++i) {
+        float length = Vec3::Distance(corners[i - 1], corners[i]);
+        int steps = std::max(1, static_cast<int>(std::ceil(length / 0.25f)));
+        for (int k = 1; k <= steps; ++k) route.push_back(Vec3::Lerp(corners[i - 1], corners[i], static_cast<float>(k) / steps));
+    }
+    return route;
+}
+
+bool DrawRoute(ReachGoalAnswer& answer, TouchDrawLine& line, BotHand& hand, bool avoid) {
+    if (!line.CanDraw() || !line.selectable || line.selectable->isSelected() || !answer.goal) return false;
+    hand.Drag(RouteTo(answer, line.selectable->transform().position(), avoid), 2,
+              avoid ? "a route round the thorns" : "a route straight through the thorns");
+    return true;
+}
+
+// ---- the walks -------------------------------------------------------------------------------
+
+bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
+    if (answer.Completed() || answer.Failed()) return false;
+    if (auto* creator = InScene<LineCreator>(answer, [](LineCreator&) { return true; })) {
+        return right && DrawBridge(answer, *creator, hand);
+    }
+    if (auto* line = InScene<TouchDrawLine>(answer, [](TouchDrawLine&) { return true; })) return DrawRoute(answer, *line, hand, right);
+    return false;
+}
+
+}  // namespace
+
+INKSTORY_BOT_SOLVER(ReachGoalAnswer) {
+    solver.Solve([](ReachGoalAnswer& a, BotHand& hand) { return SolveWalk(a, hand, true); })
+        .Mistake([](ReachGoalAnswer& a, BotHand& hand) { return SolveWalk(a, hand, false); });
+}
+
+// Listed as always wrong, it is played wrong by drawing a line that does not help.
+INKSTORY_BOT_SOLVER(DrawPlatformAttemptAnswer) {
+    solver.Solve([](DrawPlatformAttemptAnswer& a, BotHand& hand) { return Scribble(a, hand); });
+}
+
+INKSTORY_BOT_SOLVER(ProjectileHitAnswer) {
+    solver.Solve([](ProjectileHitAnswer& a, BotHand& hand) { return PullFor(a, hand, true); })
+        .MistakeWhenItComes([](ProjectileHitAnswer& a, BotHand& hand) { return PullFor(a, hand, false); });
+}
+
+INKSTORY_BOT_SOLVER(SlingPull) {
+    solver.Solve([](SlingPull& sling, BotHand& hand) { return Pull(sling, hand, true); })
+        .Mistake([](SlingPull& sling, BotHand& hand) { return Pull(sling, hand, false); });
+}
+
+}  // namespace InGame
