@@ -26,22 +26,14 @@
 #include "engine/platform/PreferenceStore.h"
 #include "game/ui/ButtonBase.h"
 #include "tests/support/Construction.h"
+#include "tests/support/DrawScene.h"
 #include "tools/doodlegen/DoodleGenerator.h"
 
 namespace {
 
-constexpr int BRUSH_LAYER = 30;
-const Engine::Color BOARD{0, 0.23f, 0.18f, 1};
-
-class DrawGameTest : public ::testing::Test {
+class DrawGameTest : public ::testing::Test, protected TestSupport::DrawScene {
 protected:
     Engine::LogCapture log;
-    std::unique_ptr<Engine::World> world;
-    DrawAI::Game* game = nullptr;
-    DrawAI::DrawCanvas* canvas = nullptr;
-    DrawAI::HUD* hud = nullptr;
-    Engine::TextLabel* label = nullptr;
-    DrawAI::TensorModel* model = nullptr;
     int responses = 0;
 
     void SetUp() override { Build("Door", true, "content"); }
@@ -49,43 +41,9 @@ protected:
     // The scene; `assets` is where the classifier finds its model.
     void Build(const std::string& target, bool withHud, const std::filesystem::path& assets) {
         Engine::Paths::SetAssetsFolder(std::filesystem::absolute(assets));
-        world = std::make_unique<Engine::World>();
-        Engine::RenderSystem::Of(*world);
-        TestSupport::Construction scene(*world);
-        auto* camera = Engine::GameObject::Create("CanvasCamera")->AddComponent<Engine::Camera>();
-        camera->transform().SetPosition({0, 0, -10});
-        camera->targetTexture = std::make_shared<Engine::RenderTexture>(768, 768);
-        camera->cullingMask = 1 << BRUSH_LAYER;
-        camera->backgroundColor = BOARD;
-        camera->clearFlags = Engine::CameraClearFlags::depth;
-        Engine::GameObject* brush = Engine::GameObject::Create("Brush");
-        brush->SetLayer(BRUSH_LAYER);
-        brush->transform().SetLocalScale({2, 2, 1});
-        auto* stamp = brush->AddComponent<Engine::MeshRenderer>();
-        stamp->mesh = Engine::Mesh::Circle();
-        stamp->sharedMaterial = std::make_shared<Engine::Material>(Engine::Color::White());
-        brush->SetActive(false);
-        canvas = Engine::GameObject::Create("Board")->AddComponent<DrawAI::DrawCanvas>();
-        canvas->canvasCamera = camera;
-        canvas->brushObj = brush;
-        canvas->clearTexture = std::make_shared<Engine::Texture>(Engine::Picture::Create(8, 8, Engine::PictureFormat::rgba32, BOARD));
-        if (withHud) {
-            label = Engine::GameObject::Create("Guess")->AddComponent<Engine::TextLabel>();
-            hud = Engine::GameObject::Create("HUD")->AddComponent<DrawAI::HUD>();
-            hud->content = label;
-        }
-        model = Engine::GameObject::Create("Guesser")->AddComponent<DrawAI::TensorModel>();
-        game = Engine::GameObject::Create("DrawGame")->AddComponent<DrawAI::Game>();
-        game->canvasRenderer = canvas;
-        game->tensorModel = model;
-        game->renderTexture = camera->targetTexture;
-        game->predictTexture = std::make_shared<Engine::RenderTexture>(64, 64, Engine::PictureFormat::rgb24);
-        game->saveRenderTexture = std::make_shared<Engine::RenderTexture>(256, 256, Engine::PictureFormat::rgb24);
-        game->hud = hud;
-        game->itemName = target;
+        responses = 0;
+        DrawScene::Build(target, withHud);
         model->OnPredictionReponseEvent.Add(this, "count", [this](std::string, bool) { ++responses; });
-        scene.End();
-        world->Step();  // Start: the model loads, the game begins
     }
 
     void TearDown() override {
@@ -93,12 +51,6 @@ protected:
         Engine::Paths::SetAssetsFolder({});
     }
 
-    std::unique_ptr<Engine::PointerEventData> Pointer(Engine::Vec2 at, int id = 0) {
-        auto e = std::make_unique<Engine::PointerEventData>(nullptr);
-        e->pointerId = id;
-        e->position = at;  // without an event system the position is the world point
-        return e;
-    }
     // A stroke through world points, then a frame so the stamps are drawn.
     void Stroke(const std::vector<Engine::Vec2>& points, int id = 0) {
         game->OnTouchDown(Pointer(points.front(), id).get());
