@@ -4,7 +4,8 @@
 #   tools/window-shot.sh OUT.png [inkstory arguments...]
 # The game gets --frames 240 unless the arguments give --frames. Exits with the game's status,
 # or 4 when the window never showed anything. INKSTORY_BIN names the game (default:
-# build/host/inkstory); the game's output is kept in OUT.png.log.
+# build/host/inkstory); the game's output is kept in OUT.png.log. WINDOW_SHOT_AFTER (seconds,
+# default 0.5) is how long after the first drawing the picture is kept.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
@@ -41,7 +42,7 @@ for _ in $(seq 600); do
   if ! kill -0 "$game_pid" 2>/dev/null; then break; fi
   if /usr/bin/python3 "$root/tools/xwd2png.py" "$work/Xvfb_screen0" --probe 2>/dev/null; then
     # Drawn at least once: give the picture a moment to settle, then keep it.
-    sleep 0.5
+    sleep "${WINDOW_SHOT_AFTER:-0.5}"
     /usr/bin/python3 "$root/tools/xwd2png.py" "$work/Xvfb_screen0" "$out" --crop && shot=0
     break
   fi
