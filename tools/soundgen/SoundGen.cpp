@@ -460,6 +460,32 @@ std::vector<float> Boing() {
     return Finish(std::move(s), 0.6);
 }
 
+std::vector<float> Meow() {
+    std::vector<float> s(Frames(0.6));
+    // "Mi-aow": a nasal tone (a few sine partials, no sharp edges) that rises and falls away.
+    for (int k = 1; k <= 3; ++k) {
+        double level = 0.5 / k;
+        AddNote(s, 0.00, 0.12, Note(12) * k, level, Wave::sine, 4, false, Note(17) * k);
+        AddNote(s, 0.12, 0.22, Note(17) * k, level * 1.2, Wave::sine, 6, false, Note(9) * k);
+    }
+    return Finish(std::move(s), 0.5);
+}
+
+std::vector<float> Bark() {
+    std::vector<float> s(Frames(0.5));
+    // Two gruff barks: a low square burst dropping in pitch, with a breath of noise.
+    uint32_t noise = 0xBA2Cu;
+    for (double at : {0.0, 0.2}) {
+        AddNote(s, at, 0.08, Note(-2), 0.7, Wave::square, 20, false, Note(-9));
+        size_t first = Frames(at);
+        for (size_t i = first; i < std::min(s.size(), first + Frames(0.1)); ++i) {
+            double t = static_cast<double>(i - first) / SAMPLE_RATE;
+            s[i] += static_cast<float>(std::exp(-t * 30) * 0.3 * Noise(noise));
+        }
+    }
+    return Finish(std::move(s), 0.6);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -493,7 +519,9 @@ std::vector<Sound> AllSounds() {
             {"sling_stretch.wav", SlingStretch(), false},
             {"sling_twang.wav", SlingTwang(), false},
             {"thud.wav", Thud(), false},
-            {"boing.wav", Boing(), false}};
+            {"boing.wav", Boing(), false},
+            {"meow.wav", Meow(), false},
+            {"bark.wav", Bark(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -77,6 +77,9 @@ std::vector<float> SlingTwang();
 std::vector<float> Thud();
 std::vector<float> Boing();
 
+std::vector<float> Meow();
+std::vector<float> Bark();
+
 std::vector<Sound> AllSounds();
 
 }  // namespace Tools::SoundGen

@@ -2,6 +2,7 @@
 // zone (the target itself, or the pin or ledge it rests on), and fires the cannon when the way
 // to the target is clear. Mistakes send a wrong object in, or fire into the way.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/minigames/tap/ContactSolvers.h"
 #include "game/minigames/tap/Cannon.h"
 #include "game/minigames/tap/PinPull.h"
+#include "game/minigames/tap/Spawners.h"
 #include "game/minigames/tap/TapAnswers.h"
 #include "game/minigames/tap/TriggerPuzzleAnswers.h"
 
@@ -64,10 +66,27 @@ bool Inside(const Answer& answer, const GameObject& g) {
     return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e->other.Get() == &g; });
 }
 
+// A character that chases what it sees is sent by a lure: the touchable template instantiator
+// of its scene nearest the zone drops one on that side. Once it has locked on, the bot waits.
+TappableObject* Lure(GameObject& target, const GameObject& zone) {
+    auto* chaser = target.GetComponent<ProximityNPC>();
+    if (!chaser || chaser->lockedObject) return nullptr;
+    TappableObject* best = nullptr;
+    float bestDistance = 0;
+    for (auto* lure : target.world().FindObjectsOfType<TemplateInstantiator>()) {
+        TappableObject* t = TappableOf(lure->gameObject());
+        if (!t || lure->gameObject().scene() != target.scene()) continue;
+        float d = std::abs(lure->transform().position().x - zone.transform().position().x);
+        if (!best || d < bestDistance) best = t, bestDistance = d;
+    }
+    return best;
+}
+
 template <class Answer>
 bool Send(Answer& answer, GameObject& target, BotHand& hand) {
     if (!target.activeInHierarchy() || Inside(answer, target) || !AtRest(target)) return false;
     TappableObject* mover = Mover(target);
+    if (!mover && answer.detector) mover = Lure(target, answer.detector->gameObject());
     if (!mover) return false;
     hand.Tap(TouchPoint(*mover), "'" + mover->gameObject().name + "' for '" + target.name + "'");
     return true;

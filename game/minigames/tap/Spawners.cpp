@@ -82,7 +82,8 @@ Vec3 Spawner::GetPosFromRange() {
 
 void TemplateInstantiator::InstantiateTemplate(int count) {
     for (int i = 0; i < count; ++i) {
-        if (!Instantiate(templateObject, Vec3{}, Quat::Identity(), &transform())) {
+        // At this object's own place (local zero), whatever its world position.
+        if (!Instantiate(templateObject, transform().position(), transform().rotation(), &transform())) {
             Log::Error("TemplateInstantiator on '" + gameObject().name + "' has no usable template");
             return;
         }

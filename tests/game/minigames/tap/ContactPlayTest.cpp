@@ -10,6 +10,7 @@
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigames/tap/Cannon.h"
 #include "game/minigames/tap/PopcornAnswer.h"
+#include "game/minigames/tap/Spawners.h"
 #include "game/story/ProgressionManager.h"
 #include "tests/support/ScenePlay.h"
 
@@ -172,6 +173,34 @@ TEST_F(ContactPlayTest, PopTheCornIsLostToThePebbleAndWonWithBothPansFilled) {
     EXPECT_EQ(State("Right Kernel"), "Win");
     EXPECT_EQ(State("Minigame/Inky"), "Win");
     ASSERT_TRUE(play.Until([&] { return Current() != Data::LevelId{0, 2, 7}; }, "the story moving on", 10));
+    EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
+}
+
+TEST_F(ContactPlayTest, LureTheCatFollowsTheFishItSeesToTheKennelOrToItsBed) {
+    ASSERT_TRUE(BootAt("0_2_8"));
+    ASSERT_TRUE(play.ToMinigame("Mini_LureCat"));
+    auto* cat = play.Get<InGame::ProximityNPC>("Cat");
+    ASSERT_NE(cat, nullptr);
+    const float start = cat->transform().position().x;
+
+    // A fish dropped on the kennel's side: the cat turns to it, trots after it, the dog barks.
+    ASSERT_TRUE(play.Tap("Left Jar"));
+    ASSERT_TRUE(play.Until([&] { return cat->innerTriggered; }, "the fish landing near the cat", 3));
+    EXPECT_LT(cat->orientedTransform->forward().x, -0.9f) << "turned towards the fish on its left";
+    EXPECT_EQ(State("Cat"), "Walk");
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the cat at the kennel", 8));
+    EXPECT_LT(cat->transform().position().x, start - 1);
+    play.Frames(5);
+    EXPECT_EQ(State("Cat"), "Lose");
+    EXPECT_EQ(State("Kennel"), "Lose");
+
+    // Played again, a fish on the bed's side leads it home.
+    ASSERT_TRUE(play.ToMinigame("Mini_LureCat"));
+    cat = play.Get<InGame::ProximityNPC>("Cat");
+    ASSERT_TRUE(play.Tap("Right Jar"));
+    ASSERT_TRUE(play.Until([&] { return State("Cat") == "Win"; }, "the cat in its bed", 8));
+    EXPECT_GT(cat->orientedTransform->forward().x, 0.9f) << "turned towards the fish on its right";
+    ASSERT_TRUE(play.Until([&] { return Current() != Data::LevelId{0, 2, 8}; }, "the story moving on", 10));
     EXPECT_EQ(play.log().Count(Engine::LogLevel::error), 0u) << play.log().Dump();
 }
 

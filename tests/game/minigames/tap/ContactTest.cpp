@@ -371,6 +371,25 @@ TEST_F(PopcornTest, AZoneWithoutALightCountsButNoZonesOrAnEmptySlotNeverFill) {
     EXPECT_EQ(answer->NormalizedProgress(), 0);
 }
 
+TEST_F(ContactTest, TemplateInstantiatorPutsEachCopyAtItsOwnPlace) {
+    auto* original = Obj("fish");
+    original->transform().SetPosition({9, 9, 0});  // a live original, far from the jar
+    auto* jar = Obj("jar");
+    jar->transform().SetPosition({-1.5f, 2, 0});
+    jar->transform().SetEulerAngles({0, 0, 30});
+    auto* instantiator = jar->AddComponent<TemplateInstantiator>();
+    instantiator->templateObject = ObjectTemplate::Of(original);
+    instantiator->InstantiateTemplate(2);
+    ASSERT_EQ(jar->transform().childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        Transform* copy = jar->transform().GetChild(i);
+        EXPECT_NEAR((copy->localPosition() - Vec3{}).Length(), 0, 1e-4f) << "copy " << i;
+        EXPECT_NEAR((copy->position() - Vec3{-1.5f, 2, 0}).Length(), 0, 1e-4f) << "copy " << i;
+    }
+    instantiator->InstantiateTemplate(0);
+    EXPECT_EQ(jar->transform().childCount(), 2);
+}
+
 // ---- pin pull ---------------------------------------------------------------------------------
 
 TEST_F(ContactTest, PinPullMovesAtItsSpeedAndReverses) {
