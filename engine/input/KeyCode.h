@@ -13,7 +13,7 @@ namespace Engine {
     X(backspace) X(tab) X(leftShift) X(rightShift) X(leftControl) X(rightControl) X(backQuote)    \
     X(alpha0) X(alpha1) X(alpha2) X(alpha3) X(alpha4) X(alpha5) X(alpha6) X(alpha7) X(alpha8)     \
     X(alpha9) X(a) X(b) X(c) X(d) X(e) X(f) X(g) X(h) X(i) X(j) X(k) X(l) X(m) X(n) X(o) X(p)     \
-    X(q) X(r) X(s) X(t) X(u) X(v) X(w) X(x) X(y) X(z)
+    X(q) X(r) X(s) X(t) X(u) X(v) X(w) X(x) X(y) X(z) X(minus) X(period)
 // clang-format on
 
 enum class KeyCode : int {

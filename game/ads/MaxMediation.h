@@ -31,6 +31,7 @@ public:
     void SetAdsFrequency(const Korvane::SDK::AdsFrequencyDef& frequency) { adsFrequency = frequency; }
     void ShowBanner() { isBannerShown = !isAdsTurnedOff; }
     void TurnOffAds() { isAdsTurnedOff = true; }
+    void TurnOnAds() { isAdsTurnedOff = false; }
     bool IsRewardedVideoReady() const { return isRewardedVideoReady; }
 
     // `callbackClosed` runs once: after the ad closed, or at once when none is shown. A request

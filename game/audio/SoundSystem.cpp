@@ -242,6 +242,14 @@ float SoundSystem::ChannelVolume(SoundType type) const {
     }
 }
 
+bool SoundSystem::ChannelEnabled(SoundType type) const {
+    switch (type) {
+        case SoundType::MUSIC: return setting.musicEnabled;
+        case SoundType::AMBIENCE: return setting.ambEnabled;
+        default: return setting.sfxEnabled;
+    }
+}
+
 void SoundSystem::OnChannelVolumeChange(SoundType type, float value, bool settingChange) {
     if (type == SoundType::MUSIC) {
         OnMusicVolumeChange(value, settingChange);
@@ -268,8 +276,12 @@ void SoundSystem::ResumeLoopTypeVolume() {
     OnMusicVolumeChange(setting.musicVolume, false);
 }
 
-void SoundSystem::LowerBGMVolume() { SetParameter("MusicVolume", 0.75f); }
-void SoundSystem::ResumeBGMVolume() { SetParameter("MusicVolume", 1.0f); }
+// Both leave switched-off music silent, and the resume goes back to the player's own volume:
+// raising the level to full whatever the settings would turn off music the player turned off.
+void SoundSystem::LowerBGMVolume() {
+    if (setting.musicEnabled) SetParameter("MusicVolume", 0.75f * setting.musicVolume);
+}
+void SoundSystem::ResumeBGMVolume() { OnMusicVolumeChange(setting.musicVolume, false); }
 
 AudioSource* SoundSystem::FromPool(std::vector<Engine::Ref<AudioSource>>& pool, const Engine::ObjectTemplate& preb,
                                    const char* name) {

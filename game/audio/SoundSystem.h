@@ -80,6 +80,9 @@ public:
     bool IsMusicEnable() const { return setting.musicEnabled; }
     bool IsSFXEnable() const { return setting.sfxEnabled; }
     bool IsAmbEnable() const { return setting.ambEnabled; }
+    // The stored volume and switch of a channel.
+    float ChannelVolume(SoundType type) const;
+    bool ChannelEnabled(SoundType type) const;
 
     void CheckMasterVolume();
     void OnMasterVolumeChange(float value);
@@ -124,7 +127,6 @@ protected:
 private:
     void OnApplicationPause(bool paused);
     void SetParameter(const char* parameter, float value);
-    float ChannelVolume(SoundType type) const;
     void OnChannelVolumeChange(SoundType type, float value, bool settingChange);
     void Changed();
     Engine::AudioSource* FromPool(std::vector<Engine::Ref<Engine::AudioSource>>& pool,

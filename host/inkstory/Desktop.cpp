@@ -68,6 +68,10 @@ std::optional<Engine::KeyCode> KeyOf(SDL_Keycode key) {
             return KeyCode::rightControl;
         case SDLK_BACKQUOTE:
             return KeyCode::backQuote;
+        case SDLK_MINUS:
+            return KeyCode::minus;
+        case SDLK_PERIOD:
+            return KeyCode::period;
         default:
             return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "tests/support/ScenePlay.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -105,6 +107,7 @@ Engine::GameObject* ScenePlay::Find(std::string_view name) const {
     for (Engine::Scene* s : world_->LoadedScenes()) {
         for (Engine::GameObject* root : s->GetRootGameObjects()) roots.push_back(root);
     }
+    for (Engine::GameObject* root : world_->PersistentScene().GetRootGameObjects()) roots.push_back(root);
     for (Engine::GameObject* root : roots) {
         if (first.size() < name.size()) {
             if (root->name != first) continue;
@@ -126,6 +129,12 @@ Engine::GameObject* ScenePlay::Find(std::string_view name) const {
     auto* script = dynamic_cast<Engine::ScriptedInput*>(input.backend());
     if (!script) return ::testing::AssertionFailure() << "the input is not scripted";
     Engine::Vec3 screen = input.WorldToScreenPoint(target->transform().position());
+    // Interface elements are tapped at the middle of their rectangle on screen.
+    if (auto* rect = target->GetComponent<Engine::UI::RectTransform>()) {
+        Engine::Vec2 corners[4];
+        rect->GetScreenCorners(corners);
+        screen = {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2, 0};
+    }
     uint64_t up = script->Tap(world_->time().frameCount + 1, 0, {screen.x, screen.y}, 2);
     world_->Step(static_cast<int>(up - world_->time().frameCount) + 1);
     return ::testing::AssertionSuccess();

@@ -346,6 +346,62 @@ def fence_post():
     return svg(80, 160, body)
 
 
+# ---- the shell: the settings button, the panel's icons and its card
+
+
+def icon_settings():
+    # A cog: teeth round a ring, on the cream disc the other round buttons use.
+    teeth = ""
+    for i in range(8):
+        a = i * 45
+        teeth += f'<rect x="52" y="16" width="16" height="22" rx="4" fill="{INK}" transform="rotate({a} 60 60)"/>'
+    body = f'<circle cx="60" cy="60" r="56" fill="{CREAM}"/>{teeth}'
+    body += f'<circle cx="60" cy="60" r="27" fill="{INK}"/><circle cx="60" cy="60" r="11" fill="{CREAM}"/>'
+    return svg(120, 120, body)
+
+
+def icon_music():
+    body = f'<circle cx="60" cy="60" r="56" fill="{WARM}"/>'
+    body += f'<path d="M46 80 V36 L84 28 V72" fill="none" stroke="{INK}" stroke-width="8" stroke-linejoin="round"/>'
+    body += f'<ellipse cx="38" cy="82" rx="12" ry="9" fill="{INK}"/><ellipse cx="76" cy="74" rx="12" ry="9" fill="{INK}"/>'
+    return svg(120, 120, body)
+
+
+def icon_sound():
+    body = f'<circle cx="60" cy="60" r="56" fill="{WARM}"/>'
+    body += f'<path d="M28 48 H44 L64 30 V90 L44 72 H28 Z" fill="{INK}"/>'
+    body += f'<path d="M74 44 Q86 60 74 76" fill="none" stroke="{INK}" stroke-width="7" stroke-linecap="round"/>'
+    body += f'<path d="M82 34 Q102 60 82 86" fill="none" stroke="{INK}" stroke-width="7" stroke-linecap="round"/>'
+    return svg(120, 120, body)
+
+
+def icon_off():
+    # Laid over a channel's icon while that channel is off.
+    body = f'<circle cx="60" cy="60" r="56" fill="{INK}" opacity="0.45"/>'
+    body += f'<path d="M24 96 L96 24" stroke="{CORAL}" stroke-width="12" stroke-linecap="round"/>'
+    return svg(120, 120, body)
+
+
+def icon_round(symbol):
+    # A small round key with a plus or a minus, for stepping a volume.
+    body = f'<circle cx="40" cy="40" r="36" fill="{TEAL}"/><rect x="20" y="35" width="40" height="10" rx="5" fill="{WHITE}"/>'
+    if symbol == "+":
+        body += f'<rect x="35" y="20" width="10" height="40" rx="5" fill="{WHITE}"/>'
+    return svg(80, 80, body)
+
+
+def card():
+    body = f'<rect x="6" y="6" width="588" height="888" rx="36" fill="{CREAM}" stroke="{INK}" stroke-width="8"/>'
+    return svg(600, 900, body)
+
+
+def chip(selected):
+    # A language's key; the selected one wears a ring.
+    if selected:
+        return svg(200, 80, f'<rect x="4" y="4" width="192" height="72" rx="36" fill="none" stroke="{CORAL}" stroke-width="8"/>')
+    return svg(200, 80, f'<rect x="4" y="4" width="192" height="72" rx="36" fill="{WHITE}" stroke="{INK_SOFT}" stroke-width="3"/>')
+
+
 ART = {
     "hub_village.svg": hub_village,
     "hub_orchard.svg": hub_orchard,
@@ -375,6 +431,15 @@ ART = {
     "owl.svg": owl,
     "owl_awake.svg": lambda: owl(True),
     "bush.svg": bush,
+    "icon_settings.svg": icon_settings,
+    "icon_music.svg": icon_music,
+    "icon_sound.svg": icon_sound,
+    "icon_off.svg": icon_off,
+    "icon_plus.svg": lambda: icon_round("+"),
+    "icon_minus.svg": lambda: icon_round("-"),
+    "shell_card.svg": card,
+    "chip.svg": lambda: chip(False),
+    "chip_selected.svg": lambda: chip(True),
 }
 
 

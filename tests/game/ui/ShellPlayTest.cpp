@@ -1,0 +1,85 @@
+// The shell as a player finds it: the settings button pauses the game and opens the panel,
+// its toggles, volume keys, languages and Resume do what they say, and Escape pauses and
+// resumes (or goes back in a minigame whose go-back button shows).
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/Image.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/SoundSystem.h"
+#include "game/korvane/Korvane.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/ui/PauseMenu.h"
+#include "tests/support/ScenePlay.h"
+
+namespace {
+
+class ShellPlayTest : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+    void SetUp() override {
+        ASSERT_TRUE(play.Boot());
+        ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_0"); }, "the first HUB"));
+    }
+    UI::PauseMenu* Menu() { return play.Get<UI::PauseMenu>("Shell"); }
+    void Escape() {
+        auto* script = dynamic_cast<Engine::ScriptedInput*>(play.world().Subsystem<Engine::Input>().backend());
+        ASSERT_TRUE(script);
+        const uint64_t up = script->KeyPress(play.world().time().frameCount + 1, Engine::KeyCode::escape);
+        play.Frames(static_cast<int>(up - play.world().time().frameCount) + 1);
+    }
+    Audio::SoundSystem& Sound() { return *Audio::SoundSystem::Instance(); }
+};
+
+TEST_F(ShellPlayTest, TheSettingsButtonPausesAndThePanelsControlsWork) {
+    ASSERT_TRUE(Menu()) << play.log().Dump();
+    EXPECT_FALSE(play.Find("Application/Shell/Panel"));
+    ASSERT_TRUE(play.Tap("Application/Shell/Settings"));
+    EXPECT_TRUE(Menu()->isPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+    ASSERT_TRUE(play.Find("Application/Shell/Panel"));
+
+    // Two presses on the music's minus key, one on the effects' plus (already full).
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Music row/Minus"));
+    play.Frames(25);  // a second press after the repeat delay, on a paused game
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Music row/Minus"));
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Effects row/Plus"));
+    EXPECT_NEAR(Sound().setting.musicVolume, 0.8f, 1e-5);
+    EXPECT_FLOAT_EQ(Sound().setting.sfxVolume, 1.0f);
+    EXPECT_NEAR(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/Music row/Bar/Fill")->fillAmount, 0.8f, 1e-5);
+    Audio::AudioSetting stored;
+    ASSERT_TRUE(Audio::AudioSetting::FromJson(Korvane::OfflineData::GetString("AUDIO_SETTING", ""), stored))
+        << "each change is stored at once";
+    EXPECT_NEAR(stored.musicVolume, 0.8f, 1e-5);
+
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Music row/Toggle"));
+    EXPECT_FALSE(Sound().IsMusicEnable());
+    EXPECT_TRUE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/Music row/Toggle/Off")->enabled());
+
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Español"));
+    auto* texts = play.world().FindObjectsOfType<Localization::LocalizationManager>().front();
+    EXPECT_EQ(texts->CurrentLanguage(), Engine::SystemLanguage::Spanish);
+    EXPECT_TRUE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/Español/Ring")->enabled());
+    EXPECT_FALSE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/English/Ring")->enabled());
+
+    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Resume"));
+    EXPECT_FALSE(Menu()->isPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(play.Find("Application/Shell/Panel"));
+}
+
+TEST_F(ShellPlayTest, EscapePausesAndResumes) {
+    Escape();
+    EXPECT_TRUE(Menu()->isPaused());
+    const double before = play.world().time().time;
+    play.Frames(30);
+    EXPECT_EQ(play.world().time().time, before) << "game time stands still while paused";
+    Escape();
+    EXPECT_FALSE(Menu()->isPaused());
+    play.Frames(2);
+    EXPECT_GT(play.world().time().time, before);
+}
+
+}  // namespace
