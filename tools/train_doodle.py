@@ -38,10 +38,10 @@ def read_labels(path):
     return labels
 
 
-def generate(doodlegen, labels_path, prefix, seed, per_class):
+def generate(doodlegen, labels_path, prefix, seed, per_class, threads):
     # Always drawn afresh (seconds): a set left from an older generator would train a stale model.
     subprocess.run([doodlegen, "--out", prefix, "--seed", str(seed), "--per-class", str(per_class),
-                    "--labels", labels_path], check=True)
+                    "--labels", labels_path, "--threads", str(threads)], check=True)
     packed = np.load(prefix + "-images.npy")
     labels = np.load(prefix + "-labels.npy").astype(np.int64)
     # Kept as bytes (a quarter of the memory of floats); batches become model input on the way in.
@@ -60,7 +60,7 @@ class DoodleNet(nn.Module):
     The first convolution has no padding: zero padding would read as ink around the picture.
     """
 
-    CHANNELS = (16, 32, 64, 96)
+    CHANNELS = (16, 32, 64, 128)
 
     def __init__(self, classes):
         super().__init__()
@@ -178,8 +178,8 @@ def main():
     ap.add_argument("--epochs", type=int, default=3)
     ap.add_argument("--batch", type=int, default=256)
     ap.add_argument("--lr", type=float, default=4e-3)
-    # More threads than this buy little for a model this small and slow everything else down.
-    ap.add_argument("--threads", type=int, default=min(8, os.cpu_count() or 1))
+    # The machine is shared: more threads buy little for a model this small and slow others down.
+    ap.add_argument("--threads", type=int, default=min(4, os.cpu_count() or 1))
     ap.add_argument("--out", default="content/models/model_middle.tflite")
     args = ap.parse_args()
 
@@ -189,9 +189,9 @@ def main():
     os.makedirs(args.data, exist_ok=True)
     t0 = time.time()
     train_x, train_y = generate(args.doodlegen, args.labels, os.path.join(args.data, f"train{args.per_class}"),
-                                TRAIN_SEED, args.per_class)
+                                TRAIN_SEED, args.per_class, args.threads)
     val_x, val_y = generate(args.doodlegen, args.labels, os.path.join(args.data, f"val{args.val_per_class}"),
-                            VALIDATION_SEED, args.val_per_class)
+                            VALIDATION_SEED, args.val_per_class, args.threads)
     catalogue_of_class = sorted(set(train_y.tolist()))
     to_class = {row: k for k, row in enumerate(catalogue_of_class)}
     train_c = torch.tensor([to_class[int(v)] for v in train_y])

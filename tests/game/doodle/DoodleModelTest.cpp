@@ -192,7 +192,7 @@ TEST(DoodleClassifier, RecognisesHeldOutDrawingsOfEveryTrainedWord) {
         report += "  " + worst[i].second.first + " -> " + worst[i].second.second + ": " +
                   std::to_string(worst[i].first) + "\n";
     std::printf("held-out top-1 %.2f%% over %d drawings\n%s", overall, total, report.c_str());
-    EXPECT_GE(overall, 95.0);
+    EXPECT_GE(overall, 97.0);
 }
 
 }  // namespace
