@@ -158,7 +158,45 @@ def flower(bloom):
     return svg(200, 200, body)
 
 
+def pose_bubble(pose):
+    # A soap bubble holding a little strongman in one of three poses.
+    defs = radial("bubbleglass", [(0, WHITE, 0.15), (0.8, "#a0e7ff", 0.35), (1, "#4cc9f0", 0.8)], cx=0.5, cy=0.5, r=0.5)
+    ring = [TEAL, CORAL, WARM][pose - 1]
+    body = f'<circle cx="100" cy="100" r="92" fill="url(#bubbleglass)" stroke="{ring}" stroke-width="8"/>'
+    body += f'<ellipse cx="66" cy="56" rx="22" ry="12" fill="{WHITE}" opacity="0.7" transform="rotate(-35 66 56)"/>'
+    stroke = f'stroke="{INK}" stroke-width="12" stroke-linecap="round" stroke-linejoin="round" fill="none"'
+    body += f'<circle cx="100" cy="62" r="16" fill="{INK}"/>'
+    body += f'<path d="M100 80 L100 128 M100 128 L80 160 M100 128 L120 160" {stroke}/>'
+    arms = {1: "M72 44 L84 84 L116 84 L128 44",          # both arms up
+            2: "M64 78 Q70 100 84 90 L116 90 Q130 100 136 78",  # a double flex
+            3: "M70 60 L86 88 L116 92 L140 116"}[pose]    # one arm up, one down
+    body += f'<path d="{arms}" {stroke}/>'
+    return svg(200, 200, body, defs)
+
+
+def heart(full):
+    path = "M50 86 C20 64 6 46 10 30 C14 14 34 8 50 24 C66 8 86 14 90 30 C94 46 80 64 50 86 Z"
+    if full:
+        return svg(100, 96, f'<path d="{path}" fill="{CORAL}" stroke="{BARK_DARK}" stroke-width="5"/>'
+                            f'<ellipse cx="32" cy="32" rx="9" ry="6" fill="{WHITE}" opacity="0.6"/>')
+    return svg(100, 96, f'<path d="{path}" fill="none" stroke="{STONE}" stroke-width="5" stroke-dasharray="8 6"/>')
+
+
+def pose_pad():
+    # The rail's button: a round pad with a ring the bubbles pass through.
+    body = f'<circle cx="100" cy="104" r="88" fill="{INK}" opacity="0.35"/>'
+    body += f'<circle cx="100" cy="96" r="88" fill="{WARM}" stroke="{BARK}" stroke-width="8"/>'
+    body += f'<circle cx="100" cy="96" r="60" fill="none" stroke="{BARK}" stroke-width="6" stroke-dasharray="14 10"/>'
+    return svg(200, 200, body)
+
+
 ART = {
+    "pose_bubble_1.svg": lambda: pose_bubble(1),
+    "pose_bubble_2.svg": lambda: pose_bubble(2),
+    "pose_bubble_3.svg": lambda: pose_bubble(3),
+    "heart.svg": lambda: heart(True),
+    "heart_empty.svg": lambda: heart(False),
+    "pose_pad.svg": pose_pad,
     "hub_hill.svg": hub_hill,
     "lp_board.svg": lp_board,
     "lp_dot.svg": lp_dot,

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the scenes of the hill (chapter two's first place): its HUB, the line-paint house and
-the pipes to the flower, their intro timelines and the painter's animations. The boards are
+"""Writes the scenes of the hill (chapter two's first place): its HUB, the line-paint house, the
+pipes to the flower and the pose bubbles, their intro timelines and the animations. The boards are
 tables below; run it again after changing one:
 
     tools/levels/make_hill_scenes.py [--content content]
@@ -235,9 +235,101 @@ def pipe_flower():
     return {"format": 1, "objects": [f]}
 
 
+# ---- the pose bubbles ---------------------------------------------------------------------------
+
+# Three rails from the top down to a pad each; the middle one winds through its bends.
+RAILS = [(-1.6, [], 1), (0.0, [(0.7, 1.1), (-0.7, -0.1), (0.0, -1.2)], 2), (1.6, [], 3)]
+RAIL_TOP, RAIL_END, PAD_Y = 1.55, -3.05, -2.35
+LIVES = 3
+
+
+def bubble_template(pose):
+    return {
+        "comment": f"A pose bubble of pose {pose}: it glides down its rail; popped it bursts, missed it fades.",
+        "name": f"Pose Bubble {pose}",
+        "components": [
+            {"type": "Rigidbody", "fields": {"useGravity": False, "freezeRotationX": True, "freezeRotationY": True,
+                                             "freezeRotationZ": True, "freezePositionZ": True}},
+            {"type": "SphereCollider", "fields": {"radius": 0.3}},
+            {"type": "Animator", "fields": {"controller": "animations/pose_bubble.controller.json"}},
+            {"type": "AudioSource", "id": "popSound", "fields": {"clip": "audio/pop.wav", "playOnAwake": False,
+                                                                   "outputAudioMixerGroup": SFX}},
+            {"type": "AudioSource", "id": "missSound", "fields": {"clip": "audio/poof.wav", "playOnAwake": False,
+                                                                    "outputAudioMixerGroup": SFX}},
+            {"type": "BodyBuilderBubble", "id": "bubble", "fields": {
+                "vanishDelay": 0.4,
+                "OnBubblePoppedActions": [action("root", "Animator", "SetTrigger", "Pop"), action("popSound", "AudioSource", "Play"),
+                                          action("bubble", "BodyBuilderBubble", "Vanish")],
+                "OnBubbleMissedActions": [action("root", "Animator", "SetTrigger", "Miss"), action("missSound", "AudioSource", "Play"),
+                                          action("bubble", "BodyBuilderBubble", "Vanish")]}},
+        ],
+        "children": [obj("Body", components=[sprite(f"art/pose_bubble_{pose}.svg", (0.7, 0.7), 26)])],
+        "id": "root",
+    }
+
+
+def pose_bubbles():
+    comps = [
+        {"type": "ActionListStep", "id": "winAct", "fields": {"actions": [action("bristle", "Animator", "SetTrigger", "Won")]}},
+        {"type": "DelayStep", "id": "winDelay", "fields": {"delay": 1.4}},
+        {"type": "ActionListStep", "id": "loseAct", "fields": {"actions": [action("bristle", "Animator", "SetTrigger", "Lost")]}},
+        {"type": "PlayAudioStep", "id": "loseSound", "fields": {"audioType": "wrong"}},
+        {"type": "DelayStep", "id": "loseDelay", "fields": {"delay": 1.6}},
+    ]
+    f = frame("Tap a pad while a bubble passes through it", "posesAnswer",
+              ["winAct", "frame/winSound", "winDelay", "frame/winAttempt", "frame/completed", "frame/advance",
+               "frame/complete"], comps)
+    f["overrides"]["puzzle"]["canLose"] = True
+    f["overrides"]["lose"] = {"steps": [ref(x) for x in ["loseAct", "loseSound", "frame/loseAttempt", "loseDelay", "frame/reload"]]}
+    children = []
+    rails = []
+    for i, (x, bends, pose) in enumerate(RAILS):
+        points = [(x, RAIL_TOP)] + [(x + bx, by) for bx, by in bends] + [(x, RAIL_END)]
+        children.append(obj(f"Rail {i + 1}", components=[{"type": "PolylineRenderer", "fields": {
+            "points": [[px, py, 0] for px, py in points], "width": 0.1, "color": [0.99, 0.94, 0.84, 0.55], "sortingOrder": 18}}],
+            children=[obj("Start", (x, RAIL_TOP), id_=f"rail{i}Start"), obj("End", (x, RAIL_END), id_=f"rail{i}End")] +
+                     [obj(f"Bend {k + 1}", (x + bx, by), id_=f"rail{i}Bend{k}") for k, (bx, by) in enumerate(bends)]))
+        pad = f"pad{i}"
+        children.append(obj(f"Pad {i + 1}", (x, PAD_Y), [
+            {"type": "Animator", "fields": {"controller": "animations/pose_pad.controller.json"}},
+            {"type": "TouchArea", "fields": {"shape": "box", "size": [1.2, 1.2, 0]}},
+            {"type": "TouchSelectable", "id": f"{pad}Touch"},
+            {"type": "BoxCollider", "fields": {"size": [0.9, 0.7, 1.0], "isTrigger": True}},
+            {"type": "CollisionDetector", "id": f"{pad}Zone"},
+            {"type": "BodyBuilderButton", "id": pad, "fields": {
+                "selectable": ref(f"{pad}Touch"), "detector": ref(f"{pad}Zone"),
+                "OnRightTap": [action(f"{pad}Obj", "Animator", "SetTrigger", "Press"), action("flex", "AudioSource", "Play"),
+                               action("bristle", "Animator", "SetTrigger", "React")],
+                "OnWrongTap": [action(f"{pad}Obj", "Animator", "SetTrigger", "Press"), action("buzz", "AudioSource", "Play"),
+                               action("bristle", "Animator", "SetTrigger", "Oops")]}},
+        ], [obj("Art", components=[sprite("art/pose_pad.svg", (1.05, 1.05), 20)])], id_=f"{pad}Obj"))
+        rails.append({"railStart": ref(f"rail{i}Start"), "railEnd": ref(f"rail{i}End"),
+                      "railPoints": [ref(f"rail{i}Bend{k}") for k in range(len(bends))],
+                      "pose": ["one", "two", "three"][pose - 1], "bubblePrefab": f"templates/PoseBubble{pose}.json",
+                      "railButton": ref(pad)})
+    hearts = []
+    for k in range(LIVES):
+        hx = -2.2 + 0.55 * k
+        children.append(obj(f"Heart {k + 1}", (hx, 2.15), [sprite("art/heart_empty.svg", (0.45, 0.43), 28)], children=[
+            obj("Full", components=[sprite("art/heart.svg", (0.45, 0.43), 29)], id_=f"heart{k}")]))
+        hearts.append([{"target": ref(f"heart{k}"), "component": "GameObject", "operation": "SetActive", "argument": False},
+                       action("ouch", "AudioSource", "Play"), action("bristle", "Animator", "SetTrigger", "Oops")])
+    children.append(obj("Poses Done", (1.7, 2.15), [
+        {"type": "TextLabel", "id": "posesText", "fields": {"text": "", "fontSize": 0.42, "color": "#fdf6e3",
+                                                            "boxSize": [2, 0.6], "bold": True, "sortingOrder": 30}},
+        {"type": "BodyBuilderProgress", "fields": {"manager": ref("posesAnswer"), "progressText": ref("posesText")}}]))
+    children.append(bristle((2.25, -3.55)))
+    children.append(obj("Sounds", components=[audio("flex", "hop.wav"), audio("buzz", "buzz.wav"), audio("ouch", "smudge.wav")]))
+    children.append(obj("Poses", components=[{"type": "BodyBuilderManager", "id": "posesAnswer", "fields": {
+        "rails": rails, "timeIntervals": [0.9, 1.4], "speed": 2.2, "posesCount": 10, "lifesActions": hearts}}]))
+    f["children"] = children
+    return {"format": 1, "objects": [f]}
+
+
 # ---- the HUB, its intros and the painter's animations -------------------------------------------
 
-LEVELS = [("Paint the House", "HILL_DIALOGUE_HOUSE_INTRO"), ("Water the Flower", "HILL_DIALOGUE_FLOWER_INTRO")]
+LEVELS = [("Paint the House", "HILL_DIALOGUE_HOUSE_INTRO"), ("Water the Flower", "HILL_DIALOGUE_FLOWER_INTRO"),
+          ("Strike a Pose", "HILL_DIALOGUE_POSE_INTRO")]
 
 
 def hub(content):
@@ -309,6 +401,26 @@ CONTROLLER = {
     }],
 }
 
+BUBBLE_CONTROLLER = {
+    "comment": "A pose bubble: wobbles on its way, bursts when popped, fades grey when missed.",
+    "parameters": [{"name": "Pop", "type": "trigger"}, {"name": "Miss", "type": "trigger"}],
+    "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+        {"name": "Idle", "clip": "animations/pose_bubble_idle.anim.json"},
+        {"name": "Pop", "clip": "animations/pose_bubble_pop.anim.json"},
+        {"name": "Miss", "clip": "animations/pose_bubble_miss.anim.json"}],
+        "anyState": [{"to": "Pop", "conditions": [{"parameter": "Pop"}], "duration": 0},
+                     {"to": "Miss", "conditions": [{"parameter": "Miss"}], "duration": 0}]}],
+}
+
+PAD_CONTROLLER = {
+    "comment": "A rail's pad: sits still and squashes when pressed.",
+    "parameters": [{"name": "Press", "type": "trigger"}],
+    "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+        {"name": "Idle", "clip": "animations/pose_pad_idle.anim.json"},
+        {"name": "Press", "clip": "animations/pose_pad_press.anim.json", "transitions": [{"to": "Idle", "exitTime": 1, "duration": 0.05}]}],
+        "anyState": [{"to": "Press", "conditions": [{"parameter": "Press"}], "canTransitionToSelf": True, "duration": 0}]}],
+}
+
 BODY = "Upright/Body"
 CLIPS = {
     "bristle_idle": {"comment": "Breathing, the brushes swaying.", "length": 1.8, "loop": True, "curves": [
@@ -333,6 +445,23 @@ CLIPS = {
 }
 
 
+OTHER_CLIPS = {
+    "pose_bubble_idle": {"comment": "A soft wobble.", "length": 0.8, "loop": True, "curves": [
+        {"path": "Body", "component": "Transform", "property": "scale", "interpolation": "smooth",
+         "keys": [[0, [1, 1]], [0.4, [1.06, 0.95]], [0.8, [1, 1]]]}]},
+    "pose_bubble_pop": {"comment": "Bursting: swells and vanishes.", "length": 0.3, "curves": [
+        {"path": "Body", "component": "Transform", "property": "scale", "keys": [[0, [1, 1]], [0.3, [1.8, 1.8]]]},
+        {"path": "Body", "component": "SpriteRenderer", "property": "color", "keys": [[0, [1, 1, 1, 1]], [0.3, [1, 1, 1, 0]]]}]},
+    "pose_bubble_miss": {"comment": "Missed: shrinks and greys away.", "length": 0.4, "curves": [
+        {"path": "Body", "component": "Transform", "property": "scale", "keys": [[0, [1, 1]], [0.4, [0.4, 0.4]]]},
+        {"path": "Body", "component": "SpriteRenderer", "property": "color", "keys": [[0, [0.6, 0.6, 0.7, 1]], [0.4, [0.5, 0.5, 0.6, 0]]]}]},
+    "pose_pad_idle": {"comment": "At rest.", "length": 1, "loop": True, "curves": [
+        {"path": "Art", "component": "Transform", "property": "scale", "keys": [[0, [1, 1]], [1, [1, 1]]]}]},
+    "pose_pad_press": {"comment": "A squash under the finger.", "length": 0.2, "curves": [
+        {"path": "Art", "component": "Transform", "property": "scale", "keys": [[0, [0.85, 0.85]], [0.2, [1, 1]]]}]},
+}
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
@@ -351,6 +480,13 @@ def main():
     CONTENT = parser.parse_args().content
     write(os.path.join(CONTENT, "scenes", "minigames", "Mini_PaintHouse.json"), paint_house())
     write(os.path.join(CONTENT, "scenes", "minigames", "Mini_PipeFlower.json"), pipe_flower())
+    write(os.path.join(CONTENT, "scenes", "minigames", "Mini_PoseBubbles.json"), pose_bubbles())
+    for pose in (1, 2, 3):
+        write(os.path.join(CONTENT, "templates", f"PoseBubble{pose}.json"), bubble_template(pose))
+    write(os.path.join(CONTENT, "animations", "pose_bubble.controller.json"), BUBBLE_CONTROLLER)
+    write(os.path.join(CONTENT, "animations", "pose_pad.controller.json"), PAD_CONTROLLER)
+    for name, clip in OTHER_CLIPS.items():
+        write(os.path.join(CONTENT, "animations", f"{name}.anim.json"), clip)
     write(os.path.join(CONTENT, "scenes", "Hub_1_0.json"), hub(CONTENT))
     for i, (_, dialogue) in enumerate(LEVELS):
         write(os.path.join(CONTENT, "timelines", f"intro_1_0_{i}.json"), intro(dialogue))

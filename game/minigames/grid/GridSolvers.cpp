@@ -1,7 +1,11 @@
 // How the autoplay bot plays the grid puzzles: it works out the line-paint walk and swipes it
-// one step at a time, and turns each pipe until it points where it should.
+// one step at a time, turns each pipe until it points where it should, and presses a rail's
+// button while a pose bubble waits in its zone.
+#include <unordered_set>
+
 #include "engine/core/Transform.h"
 #include "game/minigame/BotSolver.h"
+#include "game/minigames/grid/BodyBuilder.h"
 #include "game/minigames/grid/LinePaint.h"
 #include "game/minigames/grid/Pipes.h"
 
@@ -119,6 +123,43 @@ INKSTORY_BOT_SOLVER(Pipes::PipesPuzzleAnswer) {
                 if (!pipe || !pipe->Enabled() || pipe->correctDirections.empty()) continue;
                 hand.Tap(TouchPoint(*pipe), "'" + pipe->gameObject().name + "'");
                 return true;
+            }
+            return false;
+        });
+}
+
+// A bubble waiting in a zone is popped by that rail's button. The mistake lets a bubble go by
+// (it is missed and costs a life, at most one per cool-down) and presses its pad too late, a
+// wrong tap the player sees and hears; until a bubble has gone by the bot waits, so with as
+// many mistakes as lives the show is lost first.
+INKSTORY_BOT_SOLVER(BodyBuilder::BodyBuilderManager) {
+    using BodyBuilder::BodyBuilderManager;
+    solver
+        .Solve([](BodyBuilderManager& manager, BotHand& hand) {
+            if (!manager.playing) return false;
+            for (const auto& rail : manager.rails) {
+                BodyBuilder::BodyBuilderButton* button = rail.railButton.Get();
+                if (!button || !button->ButtonActive() || button->bubbleQueue.empty()) continue;
+                const BodyBuilder::BodyBuilderBubble* oldest = button->bubbleQueue.front().Get();
+                if (!oldest || oldest->Popped()) continue;
+                hand.Tap(TouchPoint(*button), "'" + button->gameObject().name + "'");
+                return true;
+            }
+            return false;
+        })
+        .MistakeWhenItComes([](BodyBuilderManager& manager, BotHand& hand) {
+            // The bubbles already pressed for late, so each miss makes one mistake.
+            static std::unordered_set<uint64_t> answeredLate;
+            if (!manager.playing) return false;
+            for (const auto& ref : manager.bubbles) {
+                const BodyBuilder::BodyBuilderBubble* bubble = ref.Get();
+                if (!bubble || !bubble->Missed() || !answeredLate.insert((uint64_t{bubble->Id().index} << 32) | bubble->Id().generation).second) continue;
+                for (const auto& rail : manager.rails) {
+                    BodyBuilder::BodyBuilderButton* button = rail.railButton.Get();
+                    if (rail.railStart != bubble->railStart || !button || !button->ButtonActive()) continue;
+                    hand.Tap(TouchPoint(*button), "'" + button->gameObject().name + "' too late");
+                    return true;
+                }
             }
             return false;
         });

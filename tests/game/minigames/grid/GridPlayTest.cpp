@@ -1,6 +1,6 @@
-// The hill's grid puzzles played in process as a player plays them: swipes and arrow keys on
-// the line-paint house (a smudge first, rubbed out again), then taps on the pipes (one piece
-// turned away first), to the end of the story so far.
+// The hill's puzzles played in process as a player plays them: swipes and arrow keys on the
+// line-paint house (a smudge first, rubbed out again), taps on the pipes (one piece turned away
+// first), and the pose bubbles (let by until the show is lost, then caught in time).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/TextLabel.h"
 #include "game/minigame/SequencedPuzzleManager.h"
+#include "game/minigames/grid/BodyBuilder.h"
 #include "game/minigames/grid/LinePaint.h"
 #include "game/minigames/grid/Pipes.h"
 #include "tests/support/ScenePlay.h"
@@ -107,6 +108,62 @@ TEST_F(GridPlayTest, TheHillIsPaintedAndPipedWithAWrongMoveFirst) {
     EXPECT_EQ(label->text, "7/7");
     ASSERT_TRUE(play.Until([&] { return Shown("Minigame/Flower/Bloom"); }, "the flower in bloom", 2));
     EXPECT_FALSE(play.Get<Pipes::PipesObject>("Pipe 1")->Enabled()) << "solved pipes lock";
+    ASSERT_TRUE(play.ReachLevel({1, 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+class PosePlayTest : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+    void SetUp() override {
+        ASSERT_TRUE(Engine::PreferenceStore::Shared().SetString("CurrentLevelId", "1_0_2"));
+        ASSERT_TRUE(play.Boot());
+    }
+    BodyBuilder::BodyBuilderManager* Poses() { return play.Get<BodyBuilder::BodyBuilderManager>("Poses"); }
+    bool HeartFull(int k) { return play.Find("Minigame/Heart " + std::to_string(k) + "/Full") != nullptr; }
+    // Presses every pad whose zone holds a bubble, as a player watching the rails does.
+    void PressWhatWaits() {
+        for (int pad = 1; pad <= 3; ++pad) {
+            auto* button = play.Get<BodyBuilder::BodyBuilderButton>("Pad " + std::to_string(pad));
+            if (!button || button->bubbleQueue.empty() || !button->ButtonActive()) continue;
+            const auto* oldest = button->bubbleQueue.front().Get();
+            if (oldest && !oldest->Popped()) ASSERT_TRUE(play.Tap("Pad " + std::to_string(pad)));
+        }
+    }
+};
+
+TEST_F(PosePlayTest, BubblesLetByCostHeartsUntilTheShowIsLostThenCaughtInTime) {
+    ASSERT_TRUE(play.ToMinigame("Mini_PoseBubbles"));
+    auto* poses = Poses();
+    ASSERT_NE(poses, nullptr);
+    EXPECT_EQ(poses->livesLeft, 3);
+    // A press on an empty pad is wrong but costs no heart.
+    ASSERT_TRUE(play.Tap("Pad 1"));
+    EXPECT_EQ(poses->livesLeft, 3);
+    EXPECT_TRUE(HeartFull(1) && HeartFull(2) && HeartFull(3));
+    // Nobody presses: hearts go from the last, and the third lost ends the show.
+    ASSERT_TRUE(play.Until([&] { return poses->livesLeft == 2; }, "a bubble let by", 10));
+    EXPECT_FALSE(HeartFull(3));
+    EXPECT_TRUE(HeartFull(1));
+    ASSERT_TRUE(play.Until([&] { return poses->Completed() || !poses->playing; }, "the show lost", 20));
+    EXPECT_FALSE(poses->Completed());
+    EXPECT_EQ(poses->livesLeft, 0);
+    EXPECT_EQ(poses->RemainingPoses(), poses->posesCount - poses->PosesFailed - poses->PosesSucceeded);
+
+    // The minigame comes back; this time every bubble is caught.
+    ASSERT_TRUE(play.Until([&] { return Poses() && Poses()->hasStarted() && Poses()->livesLeft == 3; }, "the show again", 10));
+    poses = Poses();
+    auto* label = play.Get<Engine::TextLabel>("Poses Done");
+    ASSERT_TRUE(play.Until([&] {
+        PressWhatWaits();
+        return poses->Completed();
+    }, "every pose caught", 60));
+    EXPECT_EQ(poses->PosesSucceeded, poses->posesCount);
+    EXPECT_EQ(poses->livesLeft, 3);
+    EXPECT_EQ(label->text, std::to_string(poses->posesCount) + "/" + std::to_string(poses->posesCount));
     ASSERT_TRUE(play.ReachLevel({-1, -1, -1}));
 }
 
