@@ -3,6 +3,8 @@
 // bare step on the same world; bodies never sleep so every step does the full work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -86,10 +88,37 @@ void Run(benchmark::State& state) {
     state.counters["reports_per_step"] = double(pile.reports - before) / double(state.iterations());
 }
 
+// Our step and the library's bare step taken in turns on the same pile, so the machine's load
+// weighs on both alike: the ratio is our overhead, whatever the absolute times.
+template <class Pile>
+void Overhead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Log::SetConsoleEnabled(false);
+    Pile pile(static_cast<int>(state.range(0)));
+    Clock::duration ours{}, bare{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        pile.physics.Step(STEP);
+        auto t1 = Clock::now();
+        pile.physics.StepLibraryOnly(STEP);
+        auto t2 = Clock::now();
+        ours += t1 - t0;
+        bare += t2 - t1;
+    }
+    auto ns = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / double(state.iterations()) / double(state.range(0));
+    };
+    state.counters["ours_ns_per_body_step"] = ns(ours);
+    state.counters["library_ns_per_body_step"] = ns(bare);
+    state.counters["overhead_ratio"] = bare.count() > 0 ? double(ours.count()) / double(bare.count()) : 0;
+}
+
 void BM_Pile2D_Step(benchmark::State& s) { Run<Pile2D, true>(s); }
 void BM_Pile2D_LibraryStep(benchmark::State& s) { Run<Pile2D, false>(s); }
 void BM_Pile3D_Step(benchmark::State& s) { Run<Pile3D, true>(s); }
 void BM_Pile3D_LibraryStep(benchmark::State& s) { Run<Pile3D, false>(s); }
+void BM_Pile2D_Overhead(benchmark::State& s) { Overhead<Pile2D>(s); }
+void BM_Pile3D_Overhead(benchmark::State& s) { Overhead<Pile3D>(s); }
 
 }  // namespace
 
@@ -97,3 +126,5 @@ BENCHMARK(BM_Pile2D_Step)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pile2D_LibraryStep)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pile3D_Step)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pile3D_LibraryStep)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pile2D_Overhead)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pile3D_Overhead)->Arg(200)->Unit(benchmark::kMicrosecond);
