@@ -45,6 +45,8 @@ public:
     // not fit, one error line and a readable "Missing localization ..." text instead.
     std::string GetLocalizedTextWithId(const std::string& id,
                                        std::span<const std::string> generics = {}) const;
+    // Whether the current language's table has the id (asked before a lookup that may miss).
+    bool HasText(const std::string& id) const { return localizationTexts.count(id) > 0; }
     // The objective, secondary objective or punch line of a level, unformatted; a readable
     // "Missing ..." text, without a log line, when the table has none.
     std::string GetLevelLocalizationText(Data::LevelId levelId,

@@ -89,6 +89,19 @@ void ProgressionManager::RecoverStoredIndex(const std::string& stored) {
     SaveProgress();
 }
 
+bool ProgressionManager::ReplayFrom(LevelId level) {
+    if (!storyScript || !storyScript->Contains(level)) {
+        Engine::Log::Error("ProgressionManager on '" + gameObject().name + "' cannot replay from (" +
+                           std::to_string(level.chapter) + ", " + std::to_string(level.hub) + ", " +
+                           std::to_string(level.level) + "): no such level in the story.");
+        return false;
+    }
+    currentLevelIndex = level;
+    finishedTheGame = false;
+    SaveProgress();
+    return true;
+}
+
 void ProgressionManager::SaveProgress() {
     Store().SetInt(FINISHED_KEY, finishedTheGame ? 1 : 0);
     Store().SetString(PROGRESSION_INDEX_KEY, std::to_string(currentLevelIndex.chapter) + "_" +

@@ -33,6 +33,9 @@ public:
     void AdvanceLevelProgress();
     void TurnBackLevelProgress();
     void SetBannedLevels(const std::vector<std::string>& levelIds) { bannedLevelIds = levelIds; }
+    // Plays the story again from `level` (a level of the story; others are refused with an
+    // error and change nothing): the completed flag is cleared and the position saved.
+    bool ReplayFrom(LevelId level);
 
     // The coming-soon HUB while the story is completed, else the HUB of the current level.
     const ChapterHubData& GetCurrentHubData() const;

@@ -189,6 +189,14 @@ Piece HillPiece() {
             Wave::soft, Wave::sine, 0.09, 4};
 }
 
+Piece StudioPiece() {
+    // Light and curious, in A: A, F#m, D, E, with a lead that skips about.
+    return {112, 4, {{0, 4, 7, 12}, {-3, 4, 9, 12}, {-7, 2, 6, 9}, {-5, 4, 8, 11}},
+            {16, 19, 24, 19, REST, 21, 19, 16, 12, 16, 21, REST, 14, 17, 21, 17,
+             14, REST, 18, 21, 26, 21, 18, 14, 16, 20, 23, 20, 16, REST, 11, 16},
+            Wave::soft, Wave::sine, 0.09, 6};
+}
+
 Piece EndingPiece() {
     // Slow and open, for the end of the story so far: F, C, Dm, Bb.
     return {70, 4, {{-4, 8, 12, 15}, {-9, 7, 10, 15}, {-7, 5, 8, 12}, {-11, 5, 8, 13}},
@@ -495,6 +503,7 @@ std::vector<Sound> AllSounds() {
             {"music_orchard.wav", PlaceMusic(OrchardPiece()), true},
             {"music_workshop.wav", PlaceMusic(WorkshopPiece()), true},
             {"music_ending.wav", PlaceMusic(EndingPiece()), true},
+            {"music_studio.wav", PlaceMusic(StudioPiece()), true},
             {"cannon_shot.wav", CannonShot(), false},
             {"knock.wav", Knock(), false},
             {"pin_slide.wav", Slide(), false},

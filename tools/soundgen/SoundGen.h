@@ -46,6 +46,7 @@ std::vector<float> PlaceMusic(const Piece& piece);
 Piece OrchardPiece();
 Piece WorkshopPiece();
 Piece EndingPiece();
+Piece StudioPiece();
 Piece HillPiece();
 // The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
 std::vector<float> CannonShot();

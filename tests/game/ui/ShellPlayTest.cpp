@@ -12,6 +12,12 @@
 #include "game/korvane/Korvane.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/ui/PauseMenu.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/ui/Text.h"
+#include "game/app/GameApplication.h"
+#include "game/scenes/GameSceneManager.h"
+#include "game/story/ProgressionManager.h"
+#include "game/ui/LevelList.h"
 #include "tests/support/ScenePlay.h"
 
 namespace {
@@ -80,6 +86,50 @@ TEST_F(ShellPlayTest, EscapePausesAndResumes) {
     EXPECT_FALSE(Menu()->isPaused());
     play.Frames(2);
     EXPECT_GT(play.world().time().time, before);
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the story: the coming-soon screen lists every level of the story to play again.
+class EndingPlayTest : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+};
+
+TEST_F(EndingPlayTest, TheComingSoonScreenOffersEveryLevelAndPlaysTheStoryAgainFromTheOnePicked) {
+    ASSERT_TRUE(play.Boot());
+    auto* progression = play.world().FindObjectsOfType<Data::ProgressionManager>().front();
+    progression->finishedTheGame = true;
+    progression->SaveProgress();
+    play.world().FindObjectsOfType<SceneLoading::GameSceneManager>().front()->LoadCurrentHUB();
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_ComingSoon"); }, "the coming-soon HUB"));
+    EXPECT_FALSE(play.Find("Replay panel"));
+    ASSERT_TRUE(play.Tap("Ending UI/Play again"));
+    ASSERT_TRUE(play.Find("Replay panel"));
+    auto* menu = play.Get<UI::LevelListMenu>("Ending UI/Replay panel/Card/Levels");
+    ASSERT_TRUE(menu);
+    int count = 0;
+    const auto& story = *progression->storyScript;
+    for (int c = 0; c < story.Count(); ++c)
+        for (int h = 0; h < story[c].Count(); ++h) count += story[c][h].Count();
+    ASSERT_EQ(static_cast<int>(menu->levels().size()), count);
+    auto* second = play.Get<Engine::UI::Text>("Ending UI/Replay panel/Card/Levels/Level 2/Label");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text.rfind("2. ", 0), 0u) << second->text;
+    EXPECT_EQ(second->text.find("Missing"), std::string::npos) << second->text;
+    EXPECT_FALSE(play.Find("Ending UI/Replay panel/Card/Levels/Level 2/Played"));
+
+    const Data::LevelId want = menu->levels()[1];
+    ASSERT_TRUE(play.Tap("Ending UI/Replay panel/Card/Levels/Level 2"));
+    ASSERT_TRUE(play.Until([&] { return !play.IsLoaded("Hub_ComingSoon"); }, "leaving the coming-soon HUB"));
+    EXPECT_EQ(progression->CurrentLevelIndex(), want);
+    EXPECT_EQ(Engine::PreferenceStore::Shared().GetInt("Game Completed", 9), 0) << "the replay is saved";
+    auto* app = Korvane::GameApplication::Instance();
+    ASSERT_TRUE(app && app->levelList);
+    EXPECT_EQ(app->savedLevelHashes.count(Korvane::LevelHash::Of(story.LevelAt(want).levelTitle)), 1u)
+        << "the list remembers the level replayed, in game.bin";
 }
 
 }  // namespace
