@@ -3,6 +3,7 @@
 // Pointer events are handed to the game's handlers directly, at world points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "engine/render/Texture.h"
 #include "game/doodle/DrawCanvas.h"
 #include "game/doodle/DrawGame.h"
+#include "game/doodle/DrawingAI.h"
 #include "game/doodle/TensorModel.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/ui/ButtonBase.h"
@@ -302,6 +304,40 @@ TEST_F(DrawGameTest, TheSubmitButtonSavesTheDrawingAndAnswersTheMinigame) {
         Engine::PreferenceStore::CloseShared();
     }
     Engine::Paths::SetPersistentDataFolder({});
+}
+
+// The free-drawing recogniser on the same board: every guess is a word, never a verdict, and
+// after EndAI nothing is asked again.
+TEST_F(DrawGameTest, TheRecogniserNamesWhatItSeesUntilItEnds) {
+    TestSupport::Construction scene(*world);
+    auto* ai = Engine::GameObject::Create("Recogniser")->AddComponent<DrawAI::DrawingAI>();
+    ai->canvasRenderer = canvas;
+    ai->tensorModel = model;
+    ai->renderTexture = game->renderTexture;
+    ai->predictTexture = game->predictTexture;
+    scene.End();
+    world->Step();
+    std::vector<std::string> words;
+    ai->OnWordGuessed.Add(this, "words", [&](std::string w) { words.push_back(w); });
+    const int zigzagClass = static_cast<int>(
+        std::find(DoodleGen::ClassNames().begin(), DoodleGen::ClassNames().end(), "zigzag") - DoodleGen::ClassNames().begin());
+    DoodleGen::Doodle zigzag;
+    for (uint64_t seed = 1; zigzag.strokes.size() != 1; ++seed) zigzag = DoodleGen::GenerateDoodle(zigzagClass, seed);
+    for (const auto& s : zigzag.strokes) {
+        ai->OnTouchDown(Pointer({s.front().x, s.front().y}).get());
+        for (auto p : s) ai->OnTouchDrag(Pointer({p.x, p.y}).get());
+        world->Step();  // the stamps are drawn at the frame's render, before the finger lifts
+        ai->OnTouchUp(Pointer({s.back().x, s.back().y}).get());
+    }
+    world->Step();
+    ASSERT_EQ(words.size(), 1u) << "one stroke, one guess";
+    EXPECT_EQ(words[0], "zigzag");
+    Seconds(1.1);
+    ai->EndAI(false);
+    ai->OnTouchDown(Pointer({0, 0.5f}).get());
+    ai->OnTouchUp(Pointer({1, 0.5f}).get());
+    EXPECT_EQ(ai->drawnTexture(), nullptr) << "the prediction picture is gone";
+    EXPECT_EQ(words.size(), 1u);
 }
 
 // The player's strokes reach the classifier as the doodle model's training pictures did: the
