@@ -59,6 +59,10 @@ def board_frame():
     return svg(400, 400, body)
 
 
+def card():
+    return svg(128, 128, f'<rect x="4" y="4" width="120" height="120" rx="8" fill="{PAPER}" stroke="{BARK_DARK}" stroke-width="8"/>')
+
+
 def icon_eraser():
     body = (f'<g transform="rotate(-35 48 48)"><rect x="18" y="30" width="60" height="36" rx="8" fill="#f4a6b8"/>'
             f'<rect x="18" y="30" width="22" height="36" rx="8" fill="{TEAL}"/></g>'
@@ -94,6 +98,7 @@ ART = {
     "hub_studio.svg": hub_studio,
     "studio_board.svg": board_clear,
     "studio_board_frame.svg": board_frame,
+    "studio_card.svg": card,
     "icon_eraser.svg": icon_eraser,
     "icon_done.svg": icon_done,
     "studio_door_default.svg": door_default,

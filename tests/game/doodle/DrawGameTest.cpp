@@ -340,6 +340,35 @@ TEST_F(DrawGameTest, TheRecogniserNamesWhatItSeesUntilItEnds) {
     EXPECT_EQ(words.size(), 1u);
 }
 
+// Instruction pages and the colour selectors show one object of their list at a time.
+TEST_F(DrawGameTest, InstructionsShowOnePageAndStartTheSequenceAfterTheLast) {
+    TestSupport::Construction scene(*world);
+    std::vector<Engine::Ref<Engine::GameObject>> pages;
+    for (const char* name : {"Page 1", "Page 2"}) pages.emplace_back(Engine::GameObject::Create(name));
+    auto* sequence = Engine::GameObject::Create("Sequence")->AddComponent<Halvorn::Sequences::Detail::Sequencer>();
+    auto* manager = Engine::GameObject::Create("Instructions")->AddComponent<DrawAI::MultiInstructionsManager>();
+    manager->instructionList = pages;
+    manager->secuence = sequence;
+    scene.End();
+    world->Step();
+    int finished = 0;
+    sequence->OnSecuenceFinished.Add(this, "finished", [&] { ++finished; });
+    auto shown = [&] { return std::make_pair(pages[0]->activeSelf(), pages[1]->activeSelf()); };
+    EXPECT_EQ(shown(), std::make_pair(true, false));
+    manager->GoNextInstruction();
+    EXPECT_EQ(shown(), std::make_pair(false, true));
+    manager->GoNextInstruction();
+    EXPECT_EQ(manager->currentIndex, 1) << "the last page stays";
+    EXPECT_EQ(finished, 1) << "the sequence (without steps) ran";
+
+    auto* selector = Engine::GameObject::Create("Colours")->AddComponent<DrawAI::MultiColorSelector>();
+    selector->toSelectObjectsList = pages;
+    selector->SetCurrentSelectedObject(pages[0]);
+    EXPECT_EQ(shown(), std::make_pair(true, false));
+    selector->SetCurrentSelectedObject(nullptr);
+    EXPECT_EQ(shown(), std::make_pair(false, false));
+}
+
 // The player's strokes reach the classifier as the doodle model's training pictures did: the
 // same doodles, stamped by the renderer here and by the software canvas of the generator.
 TEST_F(DrawGameTest, TheCaptureIsTheOneTheModelWasTrainedOn) {

@@ -170,9 +170,9 @@ TEST_F(BaseGameTest, CleanupDestroysTheItemsMarkedDeleted) {
     world.Step();
     a->Delete();
     game->SetLose();
+    EXPECT_EQ(a->ends, 0) << "the ended game runs no more update passes";
     world.Step();
     EXPECT_TRUE(world.FindObjectsOfType<TestItem>().empty());
-    EXPECT_EQ(a->ends, 0) << "the ended game runs no more update passes";
 }
 
 }  // namespace
