@@ -132,10 +132,13 @@ TEST_F(ContactPlayTest, RingTheBellIsLostWhenTheBallsRunOutWithTooFewRingsAndIsP
     play.Frames(10);
     EXPECT_EQ(State("Minigame/Inky"), "Lose");
     EXPECT_EQ(State("Cannon"), "Lose");
-    // The lose sequence plays the minigame again, with a full supply.
+    // The lose sequence plays the minigame again, with a full supply. The spent cannon has no
+    // ball left, so a full one is the new scene's; its address says nothing, as the allocator
+    // may hand the freed one out again.
+    ASSERT_EQ(cannon->RemainingBullets(), 0);
     ASSERT_TRUE(play.Until([&] {
         auto* again = play.Get<InGame::CannonObject>("Cannon");
-        return again && again != cannon && again->RemainingBullets() == balls;
+        return again && again->RemainingBullets() == balls;
     }, "the minigame reloaded", 6));
     EXPECT_EQ(Current(), (Data::LevelId{0, 2, 2}));
 }
