@@ -5,7 +5,7 @@
 //   ASSERT_TRUE(play.Boot());                  // the Boot scene, which loads the current HUB
 //   ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));  // Next through the cut scenes
 //   play.Tap("Lamp");                          // a finger on the object, through real input
-//   EXPECT_TRUE(play.Find("LampLit"));
+//   EXPECT_TRUE(play.Find("WinBanner"));
 //
 // One ScenePlay at a time: the data and content folders are set for the process.
 #include <gtest/gtest.h>

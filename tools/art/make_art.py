@@ -253,6 +253,13 @@ def panel():
     return svg(600, 270, body)
 
 
+def card():
+    # A plain rounded card for banners and the win screen: cream face, ink rim, a soft top light.
+    body = f'<rect x="8" y="8" width="584" height="304" rx="44" fill="{CREAM}" stroke="{INK}" stroke-width="10"/>'
+    body += f'<rect x="40" y="22" width="520" height="40" rx="20" fill="{WHITE}" opacity="0.45"/>'
+    return svg(600, 320, body)
+
+
 def screen_panel():
     # White, so a renderer's colour gives it any tint: shades and covers over a whole screen.
     return svg(90, 160, f'<rect width="90" height="160" fill="{WHITE}"/>')
@@ -418,6 +425,7 @@ ART = {
     "button.svg": lambda: button(False),
     "button_pressed.svg": lambda: button(True),
     "panel.svg": panel,
+    "card.svg": card,
     "fade_panel.svg": fade_panel,
     "screen_panel.svg": screen_panel,
     "icon_next.svg": icon_next,

@@ -2,6 +2,8 @@
 // name, frames on the virtual clock, and what the player would see checked after each.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/story/ProgressionManager.h"
 #include "tests/support/ScenePlay.h"
@@ -29,14 +31,25 @@ protected:
 
 TEST_F(TapPlayTest, TheLampLightsOnTheThirdTapAndTheStoryMovesOn) {
     ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));
-    EXPECT_EQ(play.Find("LampLit"), nullptr);
-    ASSERT_TRUE(play.Tap("Lamp"));
-    ASSERT_TRUE(play.Tap("Lamp"));
-    EXPECT_EQ(play.Find("LampLit"), nullptr) << "two taps are not enough";
-    EXPECT_FLOAT_EQ(Puzzle()->Progress(), 2.0f / 3.0f) << "the answer shows its progress";
+    auto* lamp = play.Get<Engine::Animator>("Lamp");
+    auto* glow = play.Get<Engine::SpriteRenderer>("Minigame/Lamp/Body/Glow");
+    ASSERT_TRUE(lamp && glow);
     ASSERT_TRUE(play.Tap("Lamp"));
     play.Frames(2);
-    EXPECT_NE(play.Find("LampLit"), nullptr) << "the win sequence lights the lamp first";
+    EXPECT_EQ(lamp->CurrentStateName(), "Pop") << "a tap flares the lamp";
+    EXPECT_GT(glow->color.a, 0.5f);
+    ASSERT_TRUE(play.Tap("Lamp"));
+    play.Frames(40);
+    EXPECT_NE(lamp->CurrentStateName(), "Lit") << "two taps are not enough";
+    EXPECT_FLOAT_EQ(glow->color.a, 0) << "the flare dies down";
+    EXPECT_FLOAT_EQ(Puzzle()->Progress(), 2.0f) << "each tap counts";
+    EXPECT_EQ(Puzzle()->TargetProgress(), 3);
+    ASSERT_TRUE(play.Tap("Lamp"));
+    play.Frames(2);
+    EXPECT_EQ(lamp->CurrentStateName(), "Lit") << "the win sequence lights the lamp first";
+    EXPECT_NE(play.Find("WinBanner"), nullptr) << "and says well done";
+    play.Frames(30);
+    EXPECT_GT(glow->color.a, 0.8f) << "the lamp stays lit";
     ASSERT_TRUE(ReachLevel({0, 0, 1}));
     ASSERT_TRUE(play.Until([&] { return !play.IsLoaded("Mini_TapLamp"); }, "the minigame unloading"));
 }
