@@ -108,6 +108,8 @@ INKSTORY_COMPONENT(TextLabel, "TextLabel") {
         .Field("bold", &TextLabel::bold)
         .Field("fontFamily", &TextLabel::fontFamily)
         .Field("language", &TextLabel::language)
+        .Field("balanceLines", &TextLabel::balanceLines)
+        .Field("visibleCharacters", &TextLabel::visibleCharacters)
         .Operation("SetText", &TextLabel::SetText);
 }
 

@@ -63,7 +63,7 @@ std::string CleanText(std::string_view utf8, bool report) {
     return text;
 }
 
-void ApplyStyle(PangoLayout* layout, const TextStyle& style) {
+void ApplyStyle(PangoLayout* layout, const TextStyle& style, const std::string& text) {
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, style.fontFamily.c_str());
     // NaN and nonsense sizes become the nearest sane one.
@@ -78,6 +78,17 @@ void ApplyStyle(PangoLayout* layout, const TextStyle& style) {
     if (!style.language.empty())
         pango_attr_list_insert(attributes, pango_attr_language_new(
                                                pango_language_from_string(style.language.c_str())));
+    if (style.visibleCharacters >= 0) {
+        const glong total = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+        if (style.visibleCharacters < total) {
+            // A colour attribute does not take part in shaping, so the hidden rest keeps its place.
+            const char* from = g_utf8_offset_to_pointer(text.data(), style.visibleCharacters);
+            PangoAttribute* hidden = pango_attr_foreground_alpha_new(1);
+            hidden->start_index = static_cast<guint>(from - text.data());
+            hidden->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
+            pango_attr_list_insert(attributes, hidden);
+        }
+    }
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
 
@@ -96,6 +107,21 @@ bool FirstLineIsRightToLeft(PangoLayout* layout) {
     return line && line->resolved_dir == PANGO_DIRECTION_RTL;
 }
 
+// The narrowest wrap width (to a pixel) that breaks the text into no more lines than
+// `boxWidth` does; the layout is left set to it.
+float BalancedWidth(PangoLayout* layout, float boxWidth) {
+    const int lines = pango_layout_get_line_count(layout);
+    if (lines < 2) return boxWidth;
+    float lo = 1, hi = boxWidth;
+    while (hi - lo > 1) {
+        const float mid = (lo + hi) / 2;
+        pango_layout_set_width(layout, static_cast<int>(mid * PANGO_SCALE));
+        (pango_layout_get_line_count(layout) > lines ? lo : hi) = mid;
+    }
+    pango_layout_set_width(layout, static_cast<int>(hi * PANGO_SCALE));
+    return hi;
+}
+
 }  // namespace
 
 TextLayoutData::TextLayoutData() : layout(pango_layout_new(SharedContext())) {}
@@ -104,11 +130,13 @@ TextLayoutData::~TextLayoutData() {
 }
 
 void TextLayoutData::Relayout() {
-    ApplyStyle(layout, style);
+    ApplyStyle(layout, style, text);
     const bool wrapping = style.wrap && boxWidth > 0;
     pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    float wrapWidth = boxWidth;
+    if (wrapping && style.balanceLines) wrapWidth = BalancedWidth(layout, boxWidth);
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -118,6 +146,14 @@ void TextLayoutData::Relayout() {
     offsetY = 0;
     // Pango aligns inside its wrap width (the extents then start at the aligned position);
     // unwrapped text is placed in the box here.
+    if (wrapping && wrapWidth < boxWidth) {
+        // Pango aligned the lines inside the narrower width; that width goes where the box says.
+        const float room = boxWidth - wrapWidth;
+        const bool rtl = FirstLineIsRightToLeft(layout);
+        offsetX = style.alignment == TextAlignment::center ? room / 2
+                  : (style.alignment == TextAlignment::start) == rtl ? room
+                                                                     : 0;
+    }
     if (!wrapping && boxWidth > 0) {
         offsetX = -static_cast<float>(logical.x) / PANGO_SCALE;
         const float room = boxWidth - width;
@@ -217,7 +253,7 @@ int TextLayout::MissingGlyphCount() const {
 int CountMissingGlyphs(std::string_view utf8, const TextStyle& style) {
     const std::string text = CleanText(utf8, false);
     PangoLayout* layout = pango_layout_new(SharedContext());
-    ApplyStyle(layout, style);
+    ApplyStyle(layout, style, text);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     const int missing = pango_layout_get_unknown_glyphs_count(layout);
     g_object_unref(layout);

@@ -32,6 +32,12 @@ struct TextStyle {
     bool wrap = true;
     // Multiplies the font's natural line height; 0 keeps it.
     float lineSpacing = 0.0f;
+    // Wrapped text takes the narrowest width that keeps its number of lines, so the lines come
+    // out even (no word left alone on the last line); the block is placed in the box as before.
+    bool balanceLines = false;
+    // Draws only the first this many characters (-1: all) of a text laid out whole, so a line
+    // typed letter by letter never re-wraps or moves as it grows.
+    int visibleCharacters = -1;
     // BCP 47 language ("ja", "zh-CN", "ar"); picks regional glyph forms and line-break rules.
     std::string language;
 };

@@ -26,11 +26,14 @@ void TextLabel::Render(RenderContext& context) {
     style.verticalAlignment = verticalAlignment;
     style.wrap = boxSize.x > 0;
     style.language = language;
+    style.balanceLines = balanceLines;
+    style.visibleCharacters = visibleCharacters;
     const bool styleChanged =
         rescaled || style.fontFamily != laidStyle_.fontFamily || style.bold != laidStyle_.bold ||
         !(style.color == laidStyle_.color) || style.alignment != laidStyle_.alignment ||
         style.verticalAlignment != laidStyle_.verticalAlignment || style.wrap != laidStyle_.wrap ||
-        style.language != laidStyle_.language || style.fontSize != laidStyle_.fontSize;
+        style.language != laidStyle_.language || style.fontSize != laidStyle_.fontSize ||
+        style.balanceLines != laidStyle_.balanceLines || style.visibleCharacters != laidStyle_.visibleCharacters;
     if (styleChanged || text != laidText_ || !(boxSize == laidBox_)) {
         laidScale_ = scale;
         layout_ = TextLayout(text, style, boxSize.x * laidScale_, boxSize.y * laidScale_);

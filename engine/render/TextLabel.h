@@ -23,6 +23,8 @@ public:
     bool bold = false;
     std::string fontFamily = DEFAULT_FONT_FAMILIES;
     std::string language;
+    bool balanceLines = false;
+    int visibleCharacters = -1;  // -1: all
 
     void SetText(std::string value) { text = std::move(value); }
     float alpha() const { return color.a; }

@@ -53,7 +53,8 @@ bool SameStyle(const TextStyle& a, const TextStyle& b) {
     return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold &&
            a.italic == b.italic && a.color == b.color && a.alignment == b.alignment &&
            a.verticalAlignment == b.verticalAlignment && a.wrap == b.wrap &&
-           a.lineSpacing == b.lineSpacing && a.language == b.language;
+           a.lineSpacing == b.lineSpacing && a.language == b.language &&
+           a.balanceLines == b.balanceLines && a.visibleCharacters == b.visibleCharacters;
 }
 
 }  // namespace
@@ -145,6 +146,8 @@ void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,
     style.verticalAlignment = Vertical(label.alignment);
     style.wrap = label.wrap;
     style.lineSpacing = label.lineSpacing;
+    style.balanceLines = label.balanceLines;
+    style.visibleCharacters = label.visibleCharacters;
     const float boxW = item.rect.width * k, boxH = item.rect.height * k;
     if (!e.laidOut || e.text != label.text || !SameStyle(e.style, style) || e.boxWidth != boxW ||
         e.boxHeight != boxH) {

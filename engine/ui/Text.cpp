@@ -20,7 +20,9 @@ INKSTORY_COMPONENT(Text, "Text") {
         .Field("fontStyle", &Text::fontStyle)
         .Field("alignment", &Text::alignment)
         .Field("lineSpacing", &Text::lineSpacing)
-        .Field("wrap", &Text::wrap);
+        .Field("wrap", &Text::wrap)
+        .Field("balanceLines", &Text::balanceLines)
+        .Field("visibleCharacters", &Text::visibleCharacters);
 }
 
 }  // namespace Engine::UI

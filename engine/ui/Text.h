@@ -34,6 +34,8 @@ public:
     TextAnchor alignment = TextAnchor::upperLeft;
     float lineSpacing = 1;
     bool wrap = true;
+    bool balanceLines = false;   // even lines, no word alone on the last one
+    int visibleCharacters = -1;  // draws only the first this many characters of the whole layout
 };
 
 }  // namespace Engine::UI

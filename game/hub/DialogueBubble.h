@@ -16,6 +16,8 @@ public:
     Engine::Ref<Engine::UI::Text> thoughtText;
 
     void SetDialogue(const std::string& dialogue);
+    // The whole line laid out, its first `letters` characters drawn: typing never re-wraps it.
+    void ShowDialogue(const std::string& line, size_t letters);
 };
 
 }  // namespace InGame::HUB

@@ -64,7 +64,7 @@ void DialogueBehaviour::ProcessFrame(const Engine::ClipFrame& frame) {
         }
         return;
     }
-    bubble->SetDialogue(Utf8Prefix(dialogue, LettersShown(frame.localTime)));
+    bubble->ShowDialogue(dialogue, LettersShown(frame.localTime));
 }
 
 INKSTORY_CLIP_BEHAVIOUR(DialogueBehaviour, "DialogueClip") {

@@ -80,6 +80,72 @@ TEST(TextTest, LongTextWrapsToTheBoxWidth) {
     EXPECT_EQ(lines.LineCount(), 3);
 }
 
+TEST(TextTest, BalancedLinesLeaveNoWordAloneAndStayInTheBox) {
+    // At 250 pixels the hint breaks with its last word alone.
+    const char* hint = "Tap the apples from left to right";
+    const TextLayout plain(hint, Style(24, TextAlignment::center), 250);
+    TextStyle even = Style(24, TextAlignment::center);
+    even.balanceLines = true;
+    const TextLayout balanced(hint, even, 250);
+    ASSERT_EQ(plain.LineCount(), 2);
+    EXPECT_EQ(balanced.LineCount(), 2) << "balancing never adds a line";
+    TextStyle oneLineStyle = Style(24);
+    oneLineStyle.wrap = false;
+    EXPECT_LT(balanced.Size().x, TextLayout("Tap the apples from left", oneLineStyle).Size().x)
+        << "the first line gave \"left\" to the last, so \"right\" is not alone";
+    // Still centred in the 250-pixel box: as much room on the left as on the right.
+    const InkBounds ink = DrawAndFindInk(balanced, 250, 100);
+    EXPECT_NEAR(ink.left, 249 - ink.right, 6);
+
+    // One line, Japanese and right-to-left text keep their layout rules.
+    const TextLayout oneLine("Short", even, 250);
+    EXPECT_EQ(oneLine.LineCount(), 1);
+    TextStyle evenJa = even;
+    evenJa.language = "ja";
+    const TextLayout japanese(JAPANESE, evenJa, 150);
+    EXPECT_EQ(japanese.LineCount(), TextLayout(JAPANESE, Style(24), 150).LineCount());
+    EXPECT_LE(japanese.Size().x, 150.0f);
+    TextStyle evenStart = Style(24);
+    evenStart.balanceLines = true;
+    const TextLayout arabic("مرحبا بك في اللعبة، ارسم الكلب وارسم القطة أيضا", evenStart, 300);
+    const InkBounds arabicInk = DrawAndFindInk(arabic, 300, 120);
+    EXPECT_GT(arabicInk.right, 290) << "right-to-left text still starts at the right edge";
+}
+
+TEST(TextTest, AHiddenTailKeepsTheLayoutOfTheWholeText) {
+    TextStyle style = Style(20);
+    const TextLayout whole(ENGLISH, style, 200);
+    const InkBounds wholeInk = DrawAndFindInk(whole, 240, 300);
+    struct Case {
+        int visible;
+        bool allInk;
+    };
+    for (Case c : {Case{-1, true}, Case{0, false}, Case{12, false}, Case{60, false}, Case{1000, true}}) {
+        SCOPED_TRACE(c.visible);
+        TextStyle typed = style;
+        typed.visibleCharacters = c.visible;
+        const TextLayout partial(ENGLISH, typed, 200);
+        EXPECT_EQ(partial.LineCount(), whole.LineCount());
+        EXPECT_EQ(partial.Size().x, whole.Size().x);
+        const InkBounds ink = DrawAndFindInk(partial, 240, 300);
+        if (c.allInk) {
+            EXPECT_EQ(ink.count, wholeInk.count);
+        } else if (c.visible == 0) {
+            EXPECT_EQ(ink.count, 0);
+        } else {
+            EXPECT_GT(ink.count, 0);
+            EXPECT_LT(ink.count, wholeInk.count);
+            // The shown letters sit where they sit in the whole line.
+            EXPECT_EQ(ink.left, wholeInk.left);
+            EXPECT_GE(ink.top, wholeInk.top);
+        }
+    }
+    // Twelve letters fit on the first line: nothing below it is drawn.
+    TextStyle first = style;
+    first.visibleCharacters = 12;
+    EXPECT_LT(DrawAndFindInk(TextLayout(ENGLISH, first, 200), 240, 300).bottom, 30);
+}
+
 TEST(TextTest, JapaneseBreaksBetweenCharacters) {
     // No spaces at all: the lines must still fit the box.
     TextStyle style = Style(24);

@@ -91,6 +91,11 @@ protected:
         Engine::StaticContext::Container().Unbind<Localization::LocalizationManager>();
         TimelineTracksTest::TearDown();
     }
+    // What the bubble draws: the line it holds, up to its visible characters.
+    std::string Shown() const {
+        return label->visibleCharacters < 0 ? label->text
+                                            : Timeline::Utf8Prefix(label->text, static_cast<size_t>(label->visibleCharacters));
+    }
     static std::string DialogueTimeline(const std::string& id, double duration, double clipLength,
                                         float lettersPerSecond = 20) {
         return R"({"duration": )" + std::to_string(duration) +
@@ -110,20 +115,21 @@ TEST_F(DialogueTest, TheLineIsTypedAtTwentyLettersPerSecondOfClipTime) {
     for (const Step& s : std::vector<Step>{
              {0, 0}, {FRAME, 2}, {0.25, 5}, {1.0, 20}, {2.25, 45}, {2.3125, 46}, {2.9375, 46}}) {
         ASSERT_TRUE(PlayUntil(1 + s.clipTime));
-        EXPECT_EQ(label->text, Timeline::Utf8Prefix(LINE, s.letters))
+        EXPECT_EQ(Shown(), Timeline::Utf8Prefix(LINE, s.letters))
             << "at " << s.clipTime << " s of clip time";
+        EXPECT_EQ(label->text, LINE) << "the whole line is laid out from the first letter";
     }
     world.StepSeconds(1);
-    EXPECT_EQ(label->text, LINE) << "the full line stays when the clip is over";
+    EXPECT_EQ(Shown(), LINE) << "the full line stays when the clip is over";
 }
 
 TEST_F(DialogueTest, ScrubbingBackShortensTheText) {
     Play(DialogueTimeline("KEEPER", 5, 3));
     ASSERT_TRUE(PlayUntil(3.0));
-    ASSERT_EQ(label->text, Timeline::Utf8Prefix(LINE, 40));
+    ASSERT_EQ(Shown(), Timeline::Utf8Prefix(LINE, 40));
     director->SetTime(1.5);
     world.Step();
-    EXPECT_EQ(label->text, Timeline::Utf8Prefix(LINE, 10));
+    EXPECT_EQ(Shown(), Timeline::Utf8Prefix(LINE, 10));
 }
 
 TEST_F(DialogueTest, AClipOfFourHundredthsShowsOneLetter) {
@@ -132,14 +138,14 @@ TEST_F(DialogueTest, AClipOfFourHundredthsShowsOneLetter) {
     Play(R"({"duration": 0.04, "tracks": [{"name": "Dialogue", "kind": "DialogueTrack", "clips": [
             {"kind": "DialogueClip", "start": 0, "duration": 0.04, "data": {"dialogueId": "SHORT"}}]}]})");
     world.Step(3);
-    EXPECT_EQ(label->text, "H");
+    EXPECT_EQ(Shown(), "H");
 }
 
 TEST_F(DialogueTest, AMissingIdTypesTheMissingTextMessage) {
     Engine::LogCapture capture;
     Play(DialogueTimeline("NO_SUCH_LINE", 10, 8, 100));
     ASSERT_TRUE(PlayUntil(8.0));
-    EXPECT_EQ(label->text,
+    EXPECT_EQ(Shown(),
               "Missing localization for text with id: NO_SUCH_LINE , current language: Spanish");
     EXPECT_TRUE(capture.Contains(Engine::LogLevel::error, "NO_SUCH_LINE")) << capture.Dump();
 }
@@ -147,14 +153,14 @@ TEST_F(DialogueTest, AMissingIdTypesTheMissingTextMessage) {
 TEST_F(DialogueTest, TheLineIsLookedUpOncePerPlay) {
     Play(DialogueTimeline("SHORT", 5, 3));
     ASSERT_TRUE(PlayUntil(1.5));
-    ASSERT_EQ(label->text, "Hola");
+    ASSERT_EQ(Shown(), "Hola");
     localization->SetLanguage(Engine::SystemLanguage::English);
     world.Step();
-    EXPECT_EQ(label->text, "Hola") << "the line of this play is kept";
+    EXPECT_EQ(Shown(), "Hola") << "the line of this play is kept";
     director->Stop();
     Play(DialogueTimeline("SHORT", 5, 3));
     ASSERT_TRUE(PlayUntil(1.5));
-    EXPECT_EQ(label->text, "no") << "a new play looks it up again";
+    EXPECT_EQ(Shown(), "no") << "a new play looks it up again";
 }
 
 // ---- cameras ----------------------------------------------------------------------------
