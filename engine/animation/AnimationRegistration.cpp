@@ -16,6 +16,7 @@ INKSTORY_COMPONENT(Animator, "Animator") {
     type.Field("controller", &Animator::controller)
         .Field("speed", &Animator::speed)
         .Field("updateMode", &Animator::updateMode)
+        .Field("restartOnEnable", &Animator::restartOnEnable)
         .Operation("SetTrigger", &Animator::SetTrigger)
         .Operation("ResetTrigger", &Animator::ResetTrigger)
         .Operation("SetBoolTrue", &Animator::SetBoolTrue)

@@ -531,7 +531,10 @@ void Animator::CallEvent(const AnimationEvent& event) {
     }
 }
 
-void Animator::OnEnable() { world().Subsystem<AnimationSystem>().Add(*this); }
+void Animator::OnEnable() {
+    if (restartOnEnable) Rebind();
+    world().Subsystem<AnimationSystem>().Add(*this);
+}
 void Animator::OnDisable() {
     if (auto* system = world().FindSubsystem<AnimationSystem>()) system->Remove(*this);
 }

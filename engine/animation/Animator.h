@@ -48,6 +48,9 @@ public:
     std::shared_ptr<AnimatorController> controller;
     float speed = 1;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::normal;
+    // Each enabling starts over from the default states, with the rest values of that moment:
+    // a screen shown again springs in again instead of going on where it was hidden.
+    bool restartOnEnable = false;
 
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);

@@ -241,6 +241,34 @@ TEST_F(AnimatorTest, InactiveAnimatorsWaitAndDestroyedOnesAreForgotten) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(AnimatorTest, AnObjectShownAgainGoesOnOrStartsOverAsItsAnimatorSays) {
+    WriteText("animations/ramp.anim.json", GLOW_RAMP);
+    std::vector<std::string> errors;
+    auto controller = AnimatorController::FromJson(
+        Json::parse(R"({"layers": [{"states": [{"name": "Ramp", "clip": "animations/ramp.anim.json"}]}]})"),
+        "animations/test.controller.json", errors);
+    ASSERT_TRUE(controller) << JoinErrors(errors);
+    struct Case {
+        bool restartOnEnable;
+        float glowWhenShownAgain;
+    };
+    for (Case c : {Case{false, 21}, Case{true, 0}}) {
+        SCOPED_TRACE(c.restartOnEnable ? "restarting" : "going on");
+        GameObject* screen = GameObject::Create("Screen");
+        auto* shown = screen->AddComponent<Puppet>();
+        auto* a = screen->AddComponent<Animator>();
+        a->controller = controller;
+        a->restartOnEnable = c.restartOnEnable;
+        world.Step(21);
+        EXPECT_NEAR(shown->glow, 20, 1e-3);
+        screen->SetActive(false);
+        world.Step(5);
+        screen->SetActive(true);
+        world.Step();
+        EXPECT_NEAR(shown->glow, c.glowWhenShownAgain, 1e-3);
+    }
+}
+
 class AnimatorSceneTest : public EngineTest::TempAssetsTest {};
 
 TEST_F(AnimatorSceneTest, ScenesNameControllersByPathAndAFaultyControllerLoadsNothing) {
