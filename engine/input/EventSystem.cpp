@@ -145,7 +145,7 @@ void EventSystem::Process() {
 
     if (GameObject* selected = selected_.Get()) {
         BaseEventData data(this);
-        if (input_.GetKeyDown(submitKey))
+        if (input_.GetKeyDown(submitKey) || input_.GetKeyDown(alternateSubmitKey))
             Execute<ISubmitHandler>(selected, [&](ISubmitHandler& h) { h.OnSubmit(data); });
         if (input_.GetKeyDown(cancelKey) && selected_.Get())
             Execute<ICancelHandler>(selected_.Get(), [&](ICancelHandler& h) { h.OnCancel(data); });

@@ -60,6 +60,7 @@ public:
     // double click.
     float multiClickTime = 0.3f;
     KeyCode submitKey = KeyCode::enter;
+    KeyCode alternateSubmitKey = KeyCode::space;  // Space presses the focused button too
     KeyCode cancelKey = KeyCode::escape;
 
     // The state of a pointer this frame (nullptr when it is not down and not hovering).

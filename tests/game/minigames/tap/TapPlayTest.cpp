@@ -70,6 +70,8 @@ TEST_F(TapPlayTest, WrongPicksLoseThePickAndTheReloadedMinigameIsWonWithTheStar)
     EXPECT_EQ(Current(), (Data::LevelId{0, 0, 1})) << "losing does not move the story";
     ASSERT_TRUE(play.Tap("Star"));
     ASSERT_TRUE(ReachLevel({0, 1, 0}));
+    ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen"));
+    ASSERT_TRUE(play.Until([&] { return play.PressNext(); }, "the win screen's Next"));
     ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_1"); }, "the orchard loading"));
 }
 

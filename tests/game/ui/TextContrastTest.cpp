@@ -1,0 +1,160 @@
+// Every text a player reads stands out from what is behind it: the story's first places are
+// played in process and, at the moments that show text, each fully opaque text is measured
+// on the rendered frame. Its letters are the pixels that change when the text alone is hidden;
+// the background is what those pixels show then. Nearly every letter pixel must reach a
+// contrast of 4.5:1 between the text's colour and its background (relative luminance, as
+// accessibility guidelines measure it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/ScenePlay.h"
+
+namespace {
+
+float Channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(const Engine::Color& c) { return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g) + 0.0722f * Channel(c.b); }
+float Contrast(const Engine::Color& a, const Engine::Color& b) {
+    float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+struct Measured {
+    std::string what;
+    size_t letterPixels = 0;
+    float contrast = 0;  // met by 90% of the letter pixels
+};
+
+class TextContrast : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+
+    void SetUp() override {
+        ASSERT_TRUE(play.Boot());
+        Engine::RenderSystem::Of(play.world()).SetScreenRendering(true);
+    }
+
+    std::vector<Engine::Color> Frame() {
+        auto& render = Engine::RenderSystem::Of(play.world());
+        render.Render();
+        return render.screen().GetPixels();
+    }
+
+    // The contrast of one text; `paint` sets its colour (alpha 0 hides it). Its letters are
+    // found by drawing it in a probe colour, since a letter on a background of its own colour
+    // changes nothing when hidden.
+    Measured Measure(const std::string& what, const Engine::Color& color, const std::function<void(Engine::Color)>& paint) {
+        paint({color.r, color.g, color.b, 0});
+        const std::vector<Engine::Color> without = Frame();
+        const Engine::Color probe{1, 0, 1, 1};
+        paint(probe);
+        const std::vector<Engine::Color> probed = Frame();
+        paint(color);
+        std::vector<float> ratios;
+        size_t touched = 0;
+        for (size_t i = 0; i < without.size(); ++i) {
+            const Engine::Color& a = probed[i];
+            const Engine::Color& b = without[i];
+            const float changed = std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+            const float full = std::fabs(probe.r - b.r) + std::fabs(probe.g - b.g) + std::fabs(probe.b - b.b);
+            if (changed < 0.1f) continue;
+            ++touched;
+            // The cores of the letters, not their soft edges.
+            if (changed < 0.5f * full) continue;
+            ratios.push_back(Contrast(color, b));
+        }
+        // A text whose letters show at less than half strength almost everywhere is behind a
+        // shade or a panel: nobody is meant to read it there.
+        if (ratios.size() * 4 < touched) ratios.clear();
+        Measured m{what, ratios.size(), 0};
+        if (!ratios.empty()) {
+            std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 10), ratios.end());
+            m.contrast = ratios[ratios.size() / 10];
+        }
+        return m;
+    }
+
+    // Every opaque text on screen now, world labels and screen UI alike.
+    std::vector<Measured> MeasureAll() {
+        std::vector<Measured> out;
+        for (Engine::Scene* scene : play.world().LoadedScenes()) {
+            for (Engine::GameObject* root : scene->GetRootGameObjects()) {
+                for (auto* label : root->GetComponentsInChildren<Engine::TextLabel>()) {
+                    if (!label->isActiveAndEnabled() || label->text.empty() || label->color.a < 0.99f) continue;
+                    Engine::Color color = label->color;
+                    out.push_back(Measure(label->gameObject().name + " \"" + label->text + "\"", color,
+                                          [&](Engine::Color c) { label->color = c; }));
+                }
+            }
+        }
+        for (const auto& item : play.world().Subsystem<Engine::UI::UiSystem>().BuildDrawList()) {
+            auto* text = dynamic_cast<Engine::UI::Text*>(item.graphic);
+            if (!text || text->text.empty() || text->visibleCharacters == 0 || item.color.a < 0.99f) continue;
+            const Engine::Color own = text->color;
+            // Measured in the colour it is drawn with (its tint and groups folded in).
+            out.push_back(Measure(text->gameObject().name + " \"" + text->text + "\"", item.color,
+                                  [&](Engine::Color c) { text->color = c.a == 0 ? Engine::Color{own.r, own.g, own.b, 0} : (c == item.color ? own : c); }));
+        }
+        return out;
+    }
+
+    void ExpectReadable(const std::string& moment, size_t atLeast) {
+        SCOPED_TRACE(moment);
+        std::vector<Measured> all = MeasureAll();
+        size_t seen = 0;
+        for (const Measured& m : all) {
+            if (m.letterPixels < 30) continue;  // covered by something in front: not read
+            ++seen;
+            EXPECT_GE(m.contrast, 4.5f) << m.what << " over " << m.letterPixels << " letter pixels";
+        }
+        EXPECT_GE(seen, atLeast) << "the texts of this moment are on screen";
+    }
+
+    ::testing::AssertionResult UntilNextWaits() {
+        return play.Until([&] {
+            auto* line = play.Get<Engine::UI::Text>("Line");
+            if (!play.Find("Next") || !line || line->text.empty()) return false;
+            size_t letters = static_cast<size_t>(std::count_if(line->text.begin(), line->text.end(),
+                                                               [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+            return line->visibleCharacters < 0 || static_cast<size_t>(line->visibleCharacters) >= letters;
+        }, "a cut scene line typed out and waiting on Next");
+    }
+};
+
+TEST_F(TextContrast, TheFirstTwoPlacesAndTheirMinigamesAndWinsAreReadable) {
+    ASSERT_TRUE(UntilNextWaits());
+    play.Seconds(0.5);
+    ExpectReadable("the village and Inky's first line", 2);
+
+    ASSERT_TRUE(play.ToMinigame("Mini_TapLamp"));
+    ExpectReadable("the lamp's objective", 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(play.Tap("Lamp"));
+    play.Seconds(0.6);
+    ExpectReadable("well done", 2);
+
+    ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen"));
+    play.Seconds(0.6);
+    ExpectReadable("the win screen's praise", 1);
+
+    ASSERT_TRUE(play.ToMinigame("Mini_PickStar"));
+    ExpectReadable("the star's objective", 1);
+    ASSERT_TRUE(play.Tap("Star"));
+    ASSERT_TRUE(play.Until([&] { return play.PressNext() && !play.IsLoaded("Mini_PickStar"); }, "the win screen's Next"));
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_1"); }, "the orchard"));
+    ASSERT_TRUE(UntilNextWaits());
+    play.Seconds(0.5);
+    ExpectReadable("the orchard and Inky's line", 2);
+
+    ASSERT_TRUE(play.ToMinigame("Mini_AppleRow"));
+    ExpectReadable("the apples' objective", 1);
+}
+
+}  // namespace
