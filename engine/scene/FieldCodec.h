@@ -310,7 +310,12 @@ struct FieldCodec<Ref<T>> {
                 // A reference to an object picks its one component of the field's type.
                 if (auto* g = dynamic_cast<GameObject*>(o)) {
                     Component* one = SingleComponent(
-                        *g, TypeName<T>(), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+                        *g, TypeName<T>(),
+                        [](const Component& c) {
+                            // Any component is a Component; the cast would compare a reference with null.
+                            if constexpr (std::is_same_v<T, Component>) return true;
+                            else return dynamic_cast<const T*>(&c) != nullptr;
+                        },
                         "the referenced object '" + g->name + "'", "reference that id", ctx);
                     if (!one) return false;
                     target = static_cast<T*>(one);
