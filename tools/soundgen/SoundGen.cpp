@@ -341,6 +341,41 @@ std::vector<float> Buzz() {
         double t = static_cast<double>(i) / SAMPLE_RATE;
         s[i] += static_cast<float>(std::exp(-t * 10) * 0.25 * Noise(noise) * (std::sin(TAU * 23 * t) > 0 ? 1 : 0.2));
     }
+// The burrow: a scrape of soil for a dig, a yawn rising into a chirp for a woken mole, a happy
+// hop of two notes for a saved one, and a falling "oh" for one lost to the thorns.
+std::vector<float> DigScrape() {
+    std::vector<float> s(Frames(0.16));
+    uint32_t noise = 0xD16D16u;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * 0.18;  // dull, earthy noise
+        double grit = 0.6 + 0.4 * std::sin(TAU * 45 * t);
+        s[i] = static_cast<float>(low * grit * std::exp(-t * 14));
+    }
+    AddNote(s, 0.0, 0.05, Note(-26), 0.35, Wave::soft, 40);  // the thud of the spade
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> MoleWake() {
+    std::vector<float> s(Frames(0.55));
+    AddNote(s, 0.00, 0.28, Note(-5), 0.45, Wave::soft, 3, false, Note(2));
+    AddNote(s, 0.32, 0.08, Note(14), 0.5, Wave::sine, 18);
+    return Finish(std::move(s), 0.55);
+}
+
+std::vector<float> MoleSaved() {
+    std::vector<float> s(Frames(0.45));
+    AddNote(s, 0.00, 0.09, Note(7), 0.5, Wave::soft, 14);
+    AddNote(s, 0.10, 0.16, Note(12), 0.6, Wave::soft, 9);
+    AddNote(s, 0.10, 0.16, Note(19), 0.2, Wave::sine, 9);
+    return Finish(std::move(s), 0.6);
+}
+
+std::vector<float> MoleLost() {
+    std::vector<float> s(Frames(0.6));
+    AddNote(s, 0.00, 0.40, Note(0), 0.6, Wave::soft, 3, false, Note(-9));
+    AddNote(s, 0.00, 0.40, Note(3), 0.2, Wave::sine, 3, false, Note(-6));
     return Finish(std::move(s), 0.6);
 }
 
@@ -530,7 +565,11 @@ std::vector<Sound> AllSounds() {
             {"thud.wav", Thud(), false},
             {"boing.wav", Boing(), false},
             {"meow.wav", Meow(), false},
-            {"bark.wav", Bark(), false}};
+            {"bark.wav", Bark(), false},
+            {"dig_scrape.wav", DigScrape(), false},
+            {"mole_wake.wav", MoleWake(), false},
+            {"mole_saved.wav", MoleSaved(), false},
+            {"mole_lost.wav", MoleLost(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -71,6 +71,10 @@ std::vector<float> Hop();
 std::vector<float> Smudge();
 std::vector<float> PipeTurn();
 std::vector<float> WaterFlow();
+std::vector<float> DigScrape();
+std::vector<float> MoleWake();
+std::vector<float> MoleSaved();
+std::vector<float> MoleLost();
 
 // The meadow's motion minigames: a sling drawn back and let go, a pebble landing, a bounce.
 std::vector<float> SlingStretch();
