@@ -341,6 +341,9 @@ std::vector<float> Buzz() {
         double t = static_cast<double>(i) / SAMPLE_RATE;
         s[i] += static_cast<float>(std::exp(-t * 10) * 0.25 * Noise(noise) * (std::sin(TAU * 23 * t) > 0 ? 1 : 0.2));
     }
+    return Finish(std::move(s), 0.6);
+}
+
 // The burrow: a scrape of soil for a dig, a yawn rising into a chirp for a woken mole, a happy
 // hop of two notes for a saved one, and a falling "oh" for one lost to the thorns.
 std::vector<float> DigScrape() {
