@@ -7,12 +7,10 @@ block of ground shows one whole tile. Run it again after changing a shape:
     tools/art/burrow_art.py [--out content/art]
 """
 import argparse
-import math
 import os
 import random
 
-from make_art import (BARK, BARK_DARK, CORAL, CREAM, DUSK, GLOW, INK, INK_SOFT, LEAF, LEAF_DARK, WARM, WHITE,
-                      linear, radial, sky_stars, svg)
+from make_art import BARK, BARK_DARK, CREAM, DUSK, GLOW, INK, LEAF, LEAF_DARK, WARM, WHITE, linear, radial, sky_stars, svg
 
 SOIL = "#8d5b3a"
 SOIL_DARK = "#5e3b25"
@@ -116,10 +114,11 @@ def dust_puff():
 def burrow_back():
     defs = linear("sky", [(0, INK, 1), (0.5, DUSK, 1), (1, "#b5838d", 1)])
     defs += linear("deep", [(0, SOIL_DEEP, 1), (1, "#1f130c", 1)])
-    body = '<rect width="720" height="420" fill="url(#sky)"/>'
+    # The sky reaches just below the top of the ground (world y 1.4 in the level's frame).
+    body = '<rect width="720" height="500" fill="url(#sky)"/>'
     body += sky_stars(random.Random(9), 30, 720, 10, 300)
     body += f'<circle cx="600" cy="110" r="44" fill="{GLOW}" opacity="0.85"/>'
-    body += '<rect y="400" width="720" height="880" fill="url(#deep)"/>'
+    body += '<rect y="480" width="720" height="800" fill="url(#deep)"/>'
     # old tunnels and stones in the dark soil behind the ground that can be dug
     rng = random.Random(4)
     for _ in range(18):
