@@ -23,8 +23,12 @@ using namespace Engine;
 namespace {
 
 // Unscaled time of the bot's mistake in each answer, so the solve waits for the loss it causes.
+// Ids are never reissued in a process; entries of answers that are gone are dropped.
 std::map<uint64_t, double>& Erred() {
     static std::map<uint64_t, double> erred;
+    std::erase_if(erred, [](const auto& entry) {
+        return !Object::IsAlive(ObjectId{static_cast<uint32_t>(entry.first), static_cast<uint32_t>(entry.first >> 32)});
+    });
     return erred;
 }
 constexpr double PATIENCE_AFTER_MISTAKE = 12.0;
