@@ -164,7 +164,7 @@ TEST_F(PosePlayTest, BubblesLetByCostHeartsUntilTheShowIsLostThenCaughtInTime) {
     EXPECT_EQ(poses->PosesSucceeded, poses->posesCount);
     EXPECT_EQ(poses->livesLeft, 3);
     EXPECT_EQ(label->text, std::to_string(poses->posesCount) + "/" + std::to_string(poses->posesCount));
-    ASSERT_TRUE(play.ReachLevel({-1, -1, -1}));
+    ASSERT_TRUE(play.ReachLevel({1, 1, 0})) << "the story goes on at the burrow";
 }
 
 }  // namespace
