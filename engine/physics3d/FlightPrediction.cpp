@@ -28,7 +28,9 @@ std::vector<Vec3> PredictFlight(const FlightStart& start, int steps) {
 FlightStart FlightOf(const Rigidbody& body, Vec3 force) {
     FlightStart start;
     World& world = body.world();
-    start.position = body.isSimulated() ? body.position() : body.transform().position();
+    // The transform, not the body: a body just put somewhere by its transform gets there only
+    // at the next step, and the flight starts from where it is put.
+    start.position = body.transform().position();
     start.velocity = body.isSimulated() && !body.isKinematic ? body.velocity() : Vec3{};
     start.force = force;
     start.mass = body.mass;

@@ -26,6 +26,7 @@
 #include "game/app/Autoplay.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigames/motion/DrawPlatforms.h"
+#include "game/minigames/motion/ReachGoalAnswer.h"
 #include "game/minigames/motion/Sling.h"
 
 namespace {
@@ -144,20 +145,26 @@ void BM_DrawnPlatformAtTheLineLimit(benchmark::State& state) {
         state.SkipWithError("the drawn-platform level is not in the story, or did not start");
         return;
     }
-    // A long wavy line across the drawing area: many points, many edge segments.
-    Vec3 from{-2.3f, 0.8f, 0};
+    // The one line allowed: a long wavy bridge from the hedgehog's ledge down to the far one,
+    // many points and many edge segments.
+    Vec3 from{-0.95f, -1.04f, 0}, to{1.25f, -2.24f, 0};
     session.Touch(InputEventKind::touchDown, from);
     for (int i = 1; i <= 60; ++i) {
         float t = i / 60.0f;
-        session.Touch(InputEventKind::touchMove, {from.x + 4.6f * t, 0.8f + 0.3f * std::sin(t * 12.0f), 0});
+        session.Touch(InputEventKind::touchMove, Vec3::Lerp(from, to, t) + Vec3{0, 0.08f * std::sin(t * 40.0f), 0});
     }
-    session.Touch(InputEventKind::touchUp, {2.3f, 0.8f, 0});
+    session.Touch(InputEventKind::touchUp, to);
+    // The hedgehog walks on over the bridge and back without ever being home, so the screen
+    // stays as it is for as long as the measurement runs.
+    for (auto* goal : world->FindObjectsOfType<InGame::ReachGoalAnswer>()) goal->reachDistance = 0;
     DrawPlatformAttemptAnswer& answer = *answers.front();
     if (answer.LinesLeft() != 0) {
         state.SkipWithError("the line did not count");
         return;
     }
+    Ref<DrawPlatformAttemptAnswer> held(&answer);
     for (auto _ : state) world->Step();
+    if (!held) state.SkipWithError("the level ended while measured");
     auto lines = world->FindObjectsOfType<Line>();
     state.counters["linePoints"] = lines.empty() ? 0 : static_cast<double>(lines.front()->points.size());
 }
