@@ -141,7 +141,39 @@ def draw_area():
                          f'stroke="{WHITE}" stroke-width="3" stroke-dasharray="8 6"/>')
 
 
+def mushroom():
+    body = f'<rect x="80" y="90" width="40" height="70" rx="14" fill="{CREAM}"/>'
+    body += f'<path d="M10 100 C10 30 190 30 190 100 Z" fill="{APPLE}"/>'
+    for x, y, r in [(60, 62, 12), (110, 50, 10), (150, 75, 11)]:
+        body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="{WHITE}"/>'
+    return svg(200, 160, body)
+
+
+def chute():
+    body = f'<path d="M0 40 L150 40 L150 90 L0 90 Z" fill="{BARK}"/><path d="M0 40 L150 40" stroke="{BARK_DARK}" stroke-width="8"/>'
+    body += f'<path d="M0 90 L150 90" stroke="{BARK_DARK}" stroke-width="8"/><circle cx="40" cy="20" r="16" fill="{CORAL}" stroke="{INK}" stroke-width="4"/>'
+    return svg(150, 100, body)
+
+
+def acorn():
+    body = f'<ellipse cx="50" cy="62" rx="30" ry="34" fill="{BARK}"/>'
+    body += f'<path d="M14 48 C14 20 86 20 86 48 Z" fill="{BARK_DARK}"/><rect x="46" y="8" width="8" height="18" rx="3" fill="{BARK_DARK}"/>'
+    body += f'<ellipse cx="40" cy="60" rx="7" ry="12" fill="{WHITE}" opacity="0.3"/>'
+    return svg(100, 100, body)
+
+
+def nest():
+    body = f'<path d="M10 40 C30 110 170 110 190 40 Z" fill="{BARK}"/>'
+    for i in range(7):
+        body += f'<path d="M{15 + i * 25} 45 q12 30 30 0" fill="none" stroke="{BARK_DARK}" stroke-width="6"/>'
+    return svg(200, 100, body)
+
+
 ART = {
+    "mushroom.svg": mushroom,
+    "chute.svg": chute,
+    "acorn.svg": acorn,
+    "nest.svg": nest,
     "hub_meadow.svg": hub_meadow,
     "slingshot.svg": slingshot,
     "sling_pouch.svg": pouch,

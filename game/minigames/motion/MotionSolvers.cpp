@@ -20,7 +20,10 @@
 #include "game/minigames/motion/DrawPlatforms.h"
 #include "game/minigames/motion/ProjectileHitAnswer.h"
 #include "game/minigames/motion/ReachGoalAnswer.h"
+#include "game/minigames/motion/Movers.h"
 #include "game/minigames/motion/TouchDraw.h"
+#include "game/minigames/tap/TapAnswers.h"
+#include "engine/physics3d/FlightPrediction.h"
 #include "game/minigames/motion/Sling.h"
 
 namespace InGame {
@@ -239,6 +242,68 @@ bool DrawRoute(ReachGoalAnswer& answer, TouchDrawLine& line, BotHand& hand, bool
     return true;
 }
 
+// ---- bounced drops ----------------------------------------------------------------------------
+
+// Where the mushroom must stand so the dropped body, thrown off it, flies into the goal: the
+// drop and the throw are both predicted, the throw from where the drop meets the bouncer's top.
+bool PlaceFor(ReachGoalAnswer& answer, Bouncer& bouncer, Recharge::MovementLimits& limits, VelocitySetter& drop, Vec3& best) {
+    auto* body = drop.GetComponent<Rigidbody>();
+    auto* top = bouncer.GetComponent<BoxCollider>();
+    auto* ball = drop.GetComponent<SphereCollider>();
+    if (!body || !top || !ball || !limits.moveMinLimits || !limits.moveMaxLimits || !answer.goal) return false;
+    FlightStart fall = FlightOf(*body, {});
+    fall.velocity = drop.defaultVelocity;
+    std::vector<Vec3> falling = PredictFlight(fall, 250);
+    Vec3 lo = limits.moveMinLimits->position(), hi = limits.moveMaxLimits->position();
+    Vec3 goal = answer.goal->position();
+    // Only a landing on the top counts: the ball's centre over the top face, not at its side.
+    float halfWidth = top->size.x / 2 - 0.1f, lift = top->center.y + top->size.y / 2 + ball->radius;
+    Vec3 throwVelocity = bouncer.predifinedDirection * bouncer.bounceSpeed;
+    if (bouncer.ignoreY) throwVelocity.y = 0;
+    float closest = answer.reachDistance * 0.6f;
+    bool found = false;
+    for (float x = lo.x; x <= hi.x; x += 0.05f) {
+        for (float y = lo.y; y <= hi.y; y += 0.05f) {
+            auto meets = std::find_if(falling.begin(), falling.end(), [&](Vec3 p) {
+                return p.y <= y + lift && std::fabs(p.x - x) <= halfWidth;
+            });
+            if (meets == falling.end() || meets->y < y) continue;  // it passes beside, or under
+            FlightStart thrown = fall;
+            thrown.position = *meets;
+            thrown.velocity = throwVelocity;
+            auto flight = PredictFlight(thrown, 150);
+            float d = DistanceToPath(flight, goal);
+            if (d < closest) closest = d, best = {x, y, bouncer.transform().position().z}, found = true;
+        }
+    }
+    return found;
+}
+
+bool SolveBounce(ReachGoalAnswer& answer, BotHand& hand, bool right) {
+    auto* drop = answer.walker ? answer.walker->gameObject().GetComponent<VelocitySetter>() : nullptr;
+    auto* bouncer = InScene<Bouncer>(answer, [](Bouncer&) { return true; });
+    auto* chute = InScene<TappableObject>(answer, [](TappableObject& t) { return t.gameObject().activeInHierarchy(); });
+    if (!drop || !bouncer || !chute) return false;
+    auto* body = drop->GetComponent<Rigidbody>();
+    if (!body || body->velocity().Length() > 0.01f) return false;  // dropped already: watch it
+    auto* limits = InScene<Recharge::MovementLimits>(answer, [&](Recharge::MovementLimits& l) {
+        return l.selectable && &l.selectable->gameObject() == &bouncer->gameObject();
+    });
+    Vec3 best;
+    if (right) {
+        if (!limits || !PlaceFor(answer, *bouncer, *limits, *drop, best)) return false;
+        Vec3 at = bouncer->transform().position();
+        if (Vec3::Distance(at, best) > 0.06f) {
+            std::vector<Vec3> path;
+            for (int i = 0; i <= 8; ++i) path.push_back(Vec3::Lerp(at, best, static_cast<float>(i) / 8));
+            hand.Drag(path, 3, "the mushroom where the acorn bounces into the goal");
+            return true;
+        }
+    }
+    hand.Tap(TouchPoint(*chute), right ? "'" + chute->gameObject().name + "' to drop" : "'" + chute->gameObject().name + "' before aiming");
+    return true;
+}
+
 // ---- the walks -------------------------------------------------------------------------------
 
 bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
@@ -247,7 +312,7 @@ bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
         return right && DrawBridge(answer, *creator, hand);
     }
     if (auto* line = InScene<TouchDrawLine>(answer, [](TouchDrawLine&) { return true; })) return DrawRoute(answer, *line, hand, right);
-    return false;
+    return SolveBounce(answer, hand, right);
 }
 
 }  // namespace
