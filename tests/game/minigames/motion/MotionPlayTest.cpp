@@ -1,0 +1,181 @@
+// The meadow's motion levels played in process as a player plays them: a finger on the sling,
+// strokes on the drawing area, real physics on the virtual clock, a wrong move first in each.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/PathMeasure.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/minigame/SequencedPuzzleManager.h"
+#include "game/minigames/motion/DrawPlatforms.h"
+#include "game/minigames/motion/Movers.h"
+#include "game/minigames/motion/ProjectileHitAnswer.h"
+#include "game/minigames/motion/ReachGoalAnswer.h"
+#include "game/minigames/motion/Sling.h"
+#include "game/minigames/motion/TouchDraw.h"
+#include "tests/support/ScenePlay.h"
+
+using Engine::Vec3;
+using InGame::SequencePuzzle::SequencedPuzzleManager;
+
+namespace {
+
+class MotionPlayTest : public ::testing::Test {
+protected:
+    TestPlay::ScenePlay play;
+
+    // Boots with a save at the level whose minigame is `scene`, and waits for it to start.
+    void PlayLevel(const std::string& scene) {
+        const Data::LevelId level = LevelOf(scene);
+        ASSERT_TRUE(level.chapter >= 0) << scene << " is not in the story";
+        Engine::PreferenceStore::Shared().SetString(
+            "CurrentLevelId", std::to_string(level.chapter) + "_" + std::to_string(level.hub) + "_" + std::to_string(level.level));
+        ASSERT_TRUE(play.Boot());
+        ASSERT_TRUE(play.ToMinigame(scene));
+    }
+    static Data::LevelId LevelOf(const std::string& scene) {
+        std::ifstream in("content/story/story.json");
+        nlohmann::json story = nlohmann::json::parse(in, nullptr, false);
+        if (story.is_discarded()) return {-1, -1, -1};
+        const auto& chapters = story["chapters"];
+        for (int c = 0; c < static_cast<int>(chapters.size()); ++c) {
+            const auto& hubs = chapters[c]["hubs"];
+            for (int h = 0; h < static_cast<int>(hubs.size()); ++h) {
+                const auto& levels = hubs[h]["levels"];
+                for (int l = 0; l < static_cast<int>(levels.size()); ++l) {
+                    if (levels[l].value("minigameSceneName", "") == scene) return {c, h, l};
+                }
+            }
+        }
+        return {-1, -1, -1};
+    }
+    SequencedPuzzleManager* Puzzle() { return play.Get<SequencedPuzzleManager>("Puzzle"); }
+    // The story moves on from the level the test began in (to the next one, or to its end).
+    ::testing::AssertionResult MovedOn(double seconds = 20) {
+        return play.Until([&] { return !(play.CurrentLevel() == start_); }, "the story moving on from the level", seconds);
+    }
+    Data::LevelId start_;
+};
+
+TEST_F(MotionPlayTest, TheSlingMissesWithAWeakPullAndHitsWhereThePreviewShows) {
+    PlayLevel("Mini_MeadowSling");
+    start_ = play.CurrentLevel();
+    auto* sling = play.Get<InGame::SlingPull>("Sling");
+    auto* stone = play.Get<InGame::SlingedProyectile>("Stone");
+    auto* shot = play.Get<InGame::ProjectileHitAnswer>("Shot");
+    ASSERT_TRUE(sling && stone && shot);
+    Vec3 grab = sling->DragPointPosition();
+
+    // A weak pull: the pebble drops short, the try is lost and the pebble comes back.
+    ASSERT_TRUE(play.Stroke({grab, grab + Vec3{-0.2f, -0.2f, 0}, grab + Vec3{-0.3f, -0.3f, 0}}, 3));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->wrongCount == 1; }, "the short shot judged a miss", 5));
+    ASSERT_TRUE(play.Until([&] { return shot->State() == InGame::ProjectileHitAnswer::ShotState::waiting; }, "the pebble back", 3));
+    // The preview is asked at once, in the frame the pebble is put back, before any physics
+    // step has moved its body there: it must start from the pebble all the same.
+    EXPECT_FALSE(play.Find("Pebble 3")) << "one pebble icon fewer";
+    EXPECT_TRUE(play.Find("Pebble 2"));
+
+    // The pull whose predicted flight passes through the target's centre.
+    Vec3 target = play.Find("Target")->transform().position();
+    Vec3 best;
+    float closest = 1e9f;
+    for (float x = 0.3f; x <= 1.5f; x += 0.02f) {
+        for (float y = 0.3f; y <= 1.5f; y += 0.02f) {
+            Vec3 shoot{x, y, 0};
+            if (shoot.Length() > sling->maxPull) continue;
+            auto flight = stone->PredictedFlight({shoot, shoot.Length() / sling->maxPull}, 150);
+            flight.insert(flight.begin(), stone->transform().position());
+            float d = Engine::DistanceToPath(flight, target);
+            if (d < closest) closest = d, best = shoot;
+        }
+    }
+    ASSERT_LT(closest, 0.1f) << "some pull reaches the target at " << target.x << ", " << target.y << " from "
+                             << stone->transform().position().x << ", " << stone->transform().position().y;
+    Vec3 pulled = sling->AnchorPos() - best;
+    std::vector<Vec3> stroke;
+    for (int i = 0; i <= 6; ++i) stroke.push_back(Vec3::Lerp(grab, pulled, i / 6.0f));
+    for (int i = 0; i < 4; ++i) stroke.push_back(pulled);
+    ASSERT_TRUE(play.Stroke(stroke, 3));
+    ASSERT_TRUE(play.Until([&] { return shot->Completed(); }, "the aimed pebble hitting the target", 3));
+    ASSERT_TRUE(MovedOn());
+}
+
+TEST_F(MotionPlayTest, ASecondLineLosesTheBridgeLevelAndOneGoodLineWinsIt) {
+    PlayLevel("Mini_MeadowPlatforms");
+    start_ = play.CurrentLevel();
+    auto* limit = play.Get<InGame::DrawPlatforms::DrawPlatformAttemptAnswer>("Line Limit");
+    ASSERT_NE(limit, nullptr);
+    // A stroke off the drawing area is no line and uses none up.
+    ASSERT_TRUE(play.Stroke({{-2.0f, 3.6f, 0}, {-1.0f, 3.7f, 0}, {0, 3.6f, 0}}, 2));
+    EXPECT_EQ(limit->currentLinesDrawn, 0);
+    // A line that helps nothing is the one line allowed; the next one loses.
+    ASSERT_TRUE(play.Stroke({{-1.5f, 0.8f, 0}, {-0.8f, 1.0f, 0}}, 2));
+    EXPECT_EQ(limit->LinesLeft(), 0);
+    EXPECT_FALSE(play.Find("Pencil 1")) << "the line icon is used up";
+    ASSERT_TRUE(play.Stroke({{0.5f, 0.8f, 0}, {1.2f, 1.0f, 0}}, 2));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the level lost", 2));
+    ASSERT_TRUE(play.ToMinigame("Mini_MeadowPlatforms")) << "the lost level is played again";
+
+    // One line from the hedgehog's ledge down to the far one: it walks home over it.
+    std::vector<Vec3> bridge;
+    for (int i = 0; i <= 10; ++i) bridge.push_back(Vec3::Lerp({-0.95f, -1.04f, 0}, {1.25f, -2.24f, 0}, i / 10.0f));
+    ASSERT_TRUE(play.Stroke(bridge, 2));
+    ASSERT_TRUE(MovedOn(30));
+}
+
+TEST_F(MotionPlayTest, ATapRunsNothingThornsLoseAndAWayRoundThemWins) {
+    PlayLevel("Mini_MeadowRoute");
+    start_ = play.CurrentLevel();
+    auto* walker = play.Get<InGame::TrayectoryCharacter>("Ladybug");
+    ASSERT_NE(walker, nullptr);
+    ASSERT_TRUE(play.Tap("Pen"));  // a route of one point
+    play.Seconds(0.5);
+    EXPECT_FALSE(walker->Moving()) << "a tap runs nothing";
+    Vec3 from = play.Find("Pen")->transform().position();
+    Vec3 goal = play.Find("Goal")->transform().position();
+    std::vector<Vec3> straight;
+    for (int i = 0; i <= 16; ++i) straight.push_back(Vec3::Lerp(from, goal, i / 16.0f));
+    ASSERT_TRUE(play.Stroke(straight, 2));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the ladybug lost in the thorns", 6));
+    ASSERT_TRUE(play.ToMinigame("Mini_MeadowRoute"));
+
+    // Round the right of the thorns.
+    from = play.Find("Pen")->transform().position();
+    std::vector<Vec3> round;
+    for (Vec3 corner : {Vec3{1.6f, -2.2f, 0}, Vec3{1.8f, 0.2f, 0}, goal}) {
+        Vec3 start = round.empty() ? from : round.back();
+        for (int i = 1; i <= 8; ++i) round.push_back(Vec3::Lerp(start, corner, i / 8.0f));
+    }
+    round.insert(round.begin(), from);
+    ASSERT_TRUE(play.Stroke(round, 2));
+    ASSERT_TRUE(MovedOn(20));
+}
+
+TEST_F(MotionPlayTest, ADropBeforeAimingIsLostAndTheMushroomUnderTheFallBouncesTheAcornHome) {
+    PlayLevel("Mini_MeadowBounce");
+    start_ = play.CurrentLevel();
+    auto* bouncer = play.Get<InGame::Bouncer>("Mushroom");
+    ASSERT_NE(bouncer, nullptr);
+    ASSERT_TRUE(play.Tap("Chute"));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the acorn lost past the mushroom", 5));
+    EXPECT_EQ(bouncer->Bounces(), 0);
+    ASSERT_TRUE(play.ToMinigame("Mini_MeadowBounce"));
+
+    // Dragged past its box, the mushroom stops at the box's edge; then under the acorn's fall.
+    bouncer = play.Get<InGame::Bouncer>("Mushroom");
+    Vec3 at = bouncer->transform().position();
+    ASSERT_TRUE(play.Stroke({at, at + Vec3{0, 3, 0}, at + Vec3{0, 4, 0}}, 3));
+    EXPECT_NEAR(bouncer->transform().position().y, play.Find("High")->transform().position().y, 1e-3f);
+    at = bouncer->transform().position();
+    std::vector<Vec3> place;
+    for (int i = 0; i <= 8; ++i) place.push_back(Vec3::Lerp(at, {-0.25f, -2.8f, at.z}, i / 8.0f));
+    ASSERT_TRUE(play.Stroke(place, 3));
+    ASSERT_TRUE(play.Tap("Chute"));
+    ASSERT_TRUE(play.Until([&] { return bouncer->Bounces() >= 1; }, "the acorn bouncing", 4));
+    ASSERT_TRUE(MovedOn(10));
+}
+
+}  // namespace
