@@ -55,7 +55,8 @@ void FireBaseMgr::SetupInfo(std::shared_ptr<GameInfo> info, const std::string& i
 void FireBaseMgr::OnInitializeFireBaseMessenger() {
     if (isInitCall) return;
     isInitCall = true;
-    Engine::PushMessaging::Current().CheckAndFixDependencies([this](std::string status) {
+    Engine::PushMessaging::Current().CheckAndFixDependencies([this, alive = std::weak_ptr<bool>(alive_)](std::string status) {
+        if (alive.expired()) return;
         if (status == "Available") {
             auto& push = Engine::PushMessaging::Current();
             push.OnTokenReceived.Add(this, "OnTokenReceived", [this](std::string t) { OnTokenReceived(std::move(t)); });
@@ -86,6 +87,7 @@ void FireBaseMgr::Update() {
 }
 
 void FireBaseMgr::OnDestroy() {
+    alive_.reset();
     if (!subscribed_) return;
     auto& push = Engine::PushMessaging::Current();
     push.OnTokenReceived.Remove(this, "OnTokenReceived");

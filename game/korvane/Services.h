@@ -53,6 +53,9 @@ protected:
 private:
     Engine::Routine StartRegisterPN();
     bool subscribed_ = false;
+    // The push client outlives worlds and may answer after this manager is gone (a later
+    // world's manager pumps it); its answer checks this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class InstallAttribution : public Engine::SingletonPersistentAutoCreate<InstallAttribution> {

@@ -149,6 +149,21 @@ TEST_F(ServicesTest, PushRegistrationWaitsForTheIdAndTheTokenAndPostsOnce) {
     EXPECT_NE(backend->Bodies("push")[0].find("\"kvUid\":\"kv-1\""), std::string::npos) << "only the first set-up counts";
 }
 
+TEST_F(ServicesTest, APushManagerGoneBeforeTheClientAnswersIsNotCalledBack) {
+    // The client is process-wide: a manager of a world that ended before the answer came must
+    // not be subscribed, nor touched, when the next world's manager pumps it (the touch of freed
+    // memory is what the sanitizer build reports).
+    auto& client = Engine::PushMessaging::Current();
+    const size_t before = client.OnTokenReceived.Count();
+    auto* first = Engine::GameObject::Create("Push")->AddComponent<FireBaseMgr>();
+    world.Step();
+    first->OnInitializeFireBaseMessenger();
+    world.DestroyImmediate(&first->gameObject());
+    client.Pump();
+    client.Pump();
+    EXPECT_EQ(client.OnTokenReceived.Count(), before) << "the answer subscribed a manager that is gone";
+}
+
 TEST_F(ServicesTest, PromotionsAreFetchedInstalledGamesDroppedAndImagesStreamedToFiles) {
     auto bridge = std::make_unique<Engine::DesktopNativeBridge>();
     bridge->installed.insert("com.example.promo0");
