@@ -6,11 +6,9 @@ block of ground shows one whole tile. Run it again after changing a shape:
 
     tools/art/burrow_art.py [--out content/art]
 """
-import argparse
-import os
 import random
 
-from make_art import BARK, BARK_DARK, CREAM, DUSK, GLOW, INK, LEAF, LEAF_DARK, WARM, WHITE, linear, radial, sky_stars, svg
+from make_art import write_art, BARK, BARK_DARK, CREAM, DUSK, GLOW, INK, LEAF, LEAF_DARK, WARM, WHITE, linear, radial, sky_stars, svg
 
 SOIL = "#8d5b3a"
 SOIL_DARK = "#5e3b25"
@@ -160,17 +158,5 @@ ART = {
 }
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(here, "..", "..", "content", "art"))
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
-    for name, make in ART.items():
-        with open(os.path.join(args.out, name), "w", encoding="utf-8") as f:
-            f.write(make())
-    print(f"wrote {len(ART)} files to {os.path.normpath(args.out)}")
-
-
 if __name__ == "__main__":
-    main()
+    write_art(ART, __doc__)

@@ -451,17 +451,18 @@ ART = {
 }
 
 
-def main():
+def write_art(art, doc):
+    """Writes every file of `art` (name: maker) into --out; `doc` is the calling script's docstring."""
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "..", "content", "art"))
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    for name, make in ART.items():
+    for name, make in art.items():
         with open(os.path.join(args.out, name), "w", encoding="utf-8") as f:
             f.write(make())
-    print(f"wrote {len(ART)} files to {os.path.normpath(args.out)}")
+    print(f"wrote {len(art)} files to {os.path.normpath(args.out)}")
 
 
 if __name__ == "__main__":
-    main()
+    write_art(ART, __doc__)

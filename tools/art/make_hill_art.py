@@ -4,12 +4,10 @@ and with the helpers of make_art.py:
 
     tools/art/make_hill_art.py [--out content/art]
 """
-import argparse
 import math
-import os
 import random
 
-from make_art import (BARK, BARK_DARK, CORAL, CREAM, DUSK, GLOW, INK, INK_SOFT, LEAF, LEAF_DARK, TEAL,
+from make_art import (write_art, BARK, BARK_DARK, CORAL, CREAM, DUSK, GLOW, INK, INK_SOFT, LEAF, LEAF_DARK, TEAL,
                       TEAL_DARK, WARM, WHITE, linear, radial, sky_stars, svg)
 
 GRASS = "#7cb35a"
@@ -213,17 +211,5 @@ ART = {
 }
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(here, "..", "..", "content", "art"))
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
-    for name, make in ART.items():
-        with open(os.path.join(args.out, name), "w", encoding="utf-8") as f:
-            f.write(make())
-    print(f"wrote {len(ART)} files to {os.path.normpath(args.out)}")
-
-
 if __name__ == "__main__":
-    main()
+    write_art(ART, __doc__)

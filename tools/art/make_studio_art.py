@@ -3,11 +3,9 @@
 
     tools/art/make_studio_art.py [--out content/art]
 """
-import argparse
-import os
 import random
 
-from make_art import (BARK, BARK_DARK, CREAM, GLOW, INK, INK_SOFT, LEAF, TEAL, WARM, WHITE, linear,
+from make_art import (write_art, BARK, BARK_DARK, CREAM, GLOW, INK, INK_SOFT, LEAF, TEAL, WARM, WHITE, linear,
                       sky_stars, svg)
 
 # The drawing board. Its red channel is exactly 0: the capture reads red as chalk.
@@ -106,14 +104,5 @@ ART = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "content", "art"))
-    out = parser.parse_args().out
-    for name, make in ART.items():
-        open(os.path.join(out, name), "w", encoding="utf-8").write(make())
-    print(f"wrote {len(ART)} files to {os.path.normpath(out)}")
-
-
 if __name__ == "__main__":
-    main()
+    write_art(ART, __doc__)

@@ -6,11 +6,9 @@ Same palette and helpers as make_art.py. Run it again after changing a shape:
 
     tools/art/meadow_art.py [--out content/art]
 """
-import argparse
-import os
 import random
 
-from make_art import (BARK, BARK_DARK, CORAL, CREAM, GLOW, INK, LEAF, LEAF_DARK, WARM, WHITE, APPLE,
+from make_art import (write_art, BARK, BARK_DARK, CORAL, CREAM, GLOW, INK, LEAF, LEAF_DARK, WARM, WHITE, APPLE,
                       APPLE_DARK, cloud_shape, linear, radial, svg)
 
 GRASS = "#86b049"
@@ -191,17 +189,5 @@ ART = {
 }
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(here, "..", "..", "content", "art"))
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
-    for name, make in ART.items():
-        with open(os.path.join(args.out, name), "w", encoding="utf-8") as f:
-            f.write(make())
-    print(f"wrote {len(ART)} files to {os.path.normpath(args.out)}")
-
-
 if __name__ == "__main__":
-    main()
+    write_art(ART, __doc__)
