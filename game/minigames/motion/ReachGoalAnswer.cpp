@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/scene/Registry.h"
 
 namespace InGame {
@@ -16,6 +17,17 @@ void ReachGoalAnswer::Start() {
         return;
     }
     startDistance_ = Vec3::Distance(walker->position(), goal->position());
+    start_ = last_ = walker->position();
+}
+
+bool ReachGoalAnswer::Settled() {
+    Vec3 at = walker->position();
+    float dt = world().time().deltaTime;
+    if (!setOff_) setOff_ = Vec3::Distance(at, start_) > 0.05f;
+    // Still means slower than a twentieth of a unit a second; a frame of no time proves nothing.
+    if (setOff_ && dt > 0) stillFor_ = Vec3::Distance(at, last_) < 0.05f * dt ? stillFor_ + dt : 0.0f;
+    last_ = at;
+    return settleSeconds > 0 && stillFor_ >= settleSeconds;
 }
 
 void ReachGoalAnswer::Update() {
@@ -34,6 +46,10 @@ void ReachGoalAnswer::Update() {
     float distance = Vec3::Distance(at, goal->position());
     if (distance < reachDistance) {
         SubmitAnswer(true);
+        return;
+    }
+    if (Settled()) {
+        Fail();
         return;
     }
     if (startDistance_ > reachDistance) {
@@ -56,5 +72,6 @@ INKSTORY_COMPONENT(InGame::ReachGoalAnswer, "ReachGoalAnswer") {
         .Field("reachDistance", &ReachGoalAnswer::reachDistance)
         .Field("hazards", &ReachGoalAnswer::hazards)
         .Field("hazardDistance", &ReachGoalAnswer::hazardDistance)
-        .Field("fallLimit", &ReachGoalAnswer::fallLimit);
+        .Field("fallLimit", &ReachGoalAnswer::fallLimit)
+        .Field("settleSeconds", &ReachGoalAnswer::settleSeconds);
 }
