@@ -50,6 +50,16 @@ std::vector<BotStroke> Joined(const std::vector<BotStroke>& strokes) {
 
 }  // namespace
 
+bool BotDrawingSurface(const DrawCanvas& canvas, Point2& centre, Point2& halfSize) {
+    const Engine::TouchArea* area = canvas.GetComponent<Engine::TouchArea>();
+    if (!area) return false;
+    const Engine::Vec3 p = canvas.transform().position() + area->center;
+    const Engine::Vec3 scale = canvas.transform().localScale();
+    centre = {p.x, p.y};
+    halfSize = {std::max(area->size.x * scale.x / 2 - 0.3f, 0.5f), std::max(area->size.y * scale.y / 2 - 0.3f, 0.5f)};
+    return true;
+}
+
 void SetBotDoodleSource(BotDoodleSource source) { Source() = std::move(source); }
 const BotDoodleSource& GetBotDoodleSource() { return Source(); }
 
@@ -119,16 +129,9 @@ std::string Target(const Game& game) {
     return LowerAscii(game.itemName.substr(0, game.itemName.find(',')));
 }
 
-// The drawing surface: the canvas object's touch shape, less a margin the finger keeps.
 bool Surface(const Game& game, Point2& centre, Point2& halfSize) {
     const DrawCanvas* canvas = game.canvasRenderer.Get();
-    const Engine::TouchArea* area = canvas ? canvas->GetComponent<Engine::TouchArea>() : nullptr;
-    if (!area) return false;
-    const Engine::Vec3 p = canvas->transform().position() + area->center;
-    const Engine::Vec3 scale = canvas->transform().localScale();
-    centre = {p.x, p.y};
-    halfSize = {std::max(area->size.x * scale.x / 2 - 0.3f, 0.5f), std::max(area->size.y * scale.y / 2 - 0.3f, 0.5f)};
-    return true;
+    return canvas && BotDrawingSurface(*canvas, centre, halfSize);
 }
 
 // A UI button is touched at its centre, as a finger would.

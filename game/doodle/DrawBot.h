@@ -29,6 +29,12 @@ const BotDoodleSource& GetBotDoodleSource();
 // of the source's drawings (seeds firstSeed, firstSeed + 1, ...) that fits is moved there unchanged, so it reaches
 // the classifier as the source drew it; when none fits, the last one tried is scaled down.
 // `singleStroke` asks for a drawing of one stroke (a drawing of several is joined into one).
+class DrawCanvas;
+
+// Where the bot's finger may draw on a canvas: its object's touch shape, less a margin the
+// finger keeps. False when the canvas has no touch shape.
+bool BotDrawingSurface(const DrawCanvas& canvas, Point2& centre, Point2& halfSize);
+
 std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
                                       uint64_t firstSeed = 1);
 

@@ -60,8 +60,9 @@ void DrawingAI::RaisePrediction() {
     // After EndAI the pictures are gone and the classifier is never asked again.
     if (!predefinedPredictTex) return;
     const std::string owner = "DrawingAI on '" + gameObject().name + "'";
-    if (CaptureForPrediction(canvasRenderer.Get(), bounds, *this, owner) != CaptureOutcome::captured) return;
-    AskClassifier(tensorModel.Get(), *predefinedPredictTex, itemName, owner);
+    if (CaptureForPrediction(canvasRenderer.Get(), bounds, *this, owner) != CaptureOutcome::captured ||
+        !AskClassifier(tensorModel.Get(), *predefinedPredictTex, itemName, owner))
+        OnNoWordGuessed.Raise();
 }
 
 void DrawingAI::OnPredictionResponse(std::string word, bool isCorrect) {

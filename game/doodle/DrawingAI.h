@@ -43,6 +43,9 @@ public:
     static constexpr float COUNT_DOWN_PREDICT = 1.0f;
 
     Engine::Event<std::string> OnWordGuessed;
+    // A stroke ended, a guess was due and no word came: nothing to read (a dot, a crop off the
+    // canvas) or no classifier to ask. Listeners can wipe the board and say so.
+    Engine::Event<> OnNoWordGuessed;
     Engine::Ref<DrawCanvas> canvasRenderer;
     Engine::Ref<TensorModel> tensorModel;
     // No catalogue row contains it, so every response is the best class's own label.

@@ -10,7 +10,9 @@
 // The bot asks the solver of the puzzle's current answer first, then the solvers of the other
 // components of the minigame scene (a sling that makes a trigger answer fire, say). A wrong
 // answer of the puzzle is played as a mistake by solving it. See docs/autoplay.md.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -92,6 +94,27 @@ bool RegisterBotSolver(const char* typeName, void (*describe)(BotSolverBuilder<T
     describe(builder);
     return BotSolvers::Instance().Register(typeid(T), std::move(solver));
 }
+
+// What a solver remembers of each object it plays (a mistake's time, drawings made), kept
+// while the object lives: entries of objects that are gone are dropped at each look-up, and
+// ids are never reissued in a process, so a reloaded minigame starts afresh.
+template <class State>
+class BotMemory {
+public:
+    State& Of(const Engine::Object& object) {
+        std::erase_if(states_, [](const auto& entry) { return !Engine::Object::IsAlive(Unkey(entry.first)); });
+        return states_[Key(object.Id())];
+    }
+    void Forget(const Engine::Object& object) { states_.erase(Key(object.Id())); }
+    bool Knows(const Engine::Object& object) const { return states_.count(Key(object.Id())) > 0; }
+
+private:
+    static uint64_t Key(Engine::ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
+    static Engine::ObjectId Unkey(uint64_t key) {
+        return Engine::ObjectId{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32)};
+    }
+    std::map<uint64_t, State> states_;
+};
 
 // The centre of a component's object, where a finger touches it.
 inline Engine::Vec3 TouchPoint(const Engine::Component& c) { return c.transform().position(); }

@@ -23,16 +23,11 @@ using namespace Engine;
 namespace {
 
 // Unscaled time of the bot's mistake in each answer, so the solve waits for the loss it causes.
-// Ids are never reissued in a process; entries of answers that are gone are dropped.
-std::map<uint64_t, double>& Erred() {
-    static std::map<uint64_t, double> erred;
-    std::erase_if(erred, [](const auto& entry) {
-        return !Object::IsAlive(ObjectId{static_cast<uint32_t>(entry.first), static_cast<uint32_t>(entry.first >> 32)});
-    });
+BotMemory<double>& Erred() {
+    static BotMemory<double> erred;
     return erred;
 }
 constexpr double PATIENCE_AFTER_MISTAKE = 12.0;
-uint64_t Key(const Object& o) { return (static_cast<uint64_t>(o.Id().generation) << 32) | o.Id().index; }
 
 DestructibleTerrain* TerrainOf(const Component& c) {
     Scene* scene = c.gameObject().scene();
@@ -107,10 +102,9 @@ GameObject* Deadly(const DigAnswer& answer) {
 INKSTORY_BOT_SOLVER(DigAnswer) {
     solver
         .Solve([](DigAnswer& answer, BotHand& hand) {
-            auto erred = Erred().find(Key(answer));
-            if (erred != Erred().end()) {
-                if (answer.world().time().unscaledTime - erred->second < PATIENCE_AFTER_MISTAKE) return false;
-                Erred().erase(erred);
+            if (Erred().Knows(answer)) {
+                if (answer.world().time().unscaledTime - Erred().Of(answer) < PATIENCE_AFTER_MISTAKE) return false;
+                Erred().Forget(answer);
             }
             auto* manager = answer.digManager.Get();
             GameObject* goal = manager ? manager->correctTarget.Get() : nullptr;
@@ -124,7 +118,7 @@ INKSTORY_BOT_SOLVER(DigAnswer) {
             if (!deadly || !terrain) return false;
             if (!DigShaftTo(*terrain, deadly->transform().position(), hand, "dig down to '" + deadly->name + "'"))
                 return false;
-            Erred()[Key(answer)] = answer.world().time().unscaledTime;
+            Erred().Of(answer) = answer.world().time().unscaledTime;
             return true;
         });
 }
