@@ -134,6 +134,8 @@ bool Surface(const Game& game, Point2& centre, Point2& halfSize) {
     return canvas && BotDrawingSurface(*canvas, centre, halfSize);
 }
 
+}  // namespace
+
 // A UI button is touched at its centre, as a finger would.
 bool TapButton(UI::ActionButton* button, InGame::BotHand& hand, const std::string& what) {
     if (!button || !button->gameObject().activeInHierarchy()) return false;
@@ -147,6 +149,8 @@ bool TapButton(UI::ActionButton* button, InGame::BotHand& hand, const std::strin
     hand.Tap(ray.GetPoint(t), what);
     return true;
 }
+
+namespace {
 
 bool DrawNextStroke(BotPlan& plan, const Game& game, InGame::BotHand& hand) {
     if (plan.next >= plan.strokes.size()) return false;

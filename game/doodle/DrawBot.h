@@ -9,6 +9,13 @@
 
 #include "game/doodle/StrokeCapture.h"
 
+namespace InGame {
+class BotHand;
+}
+namespace UI {
+class ActionButton;
+}
+
 namespace DrawAI {
 
 using BotStroke = std::vector<Point2>;
@@ -37,5 +44,8 @@ bool BotDrawingSurface(const DrawCanvas& canvas, Point2& centre, Point2& halfSiz
 
 std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
                                       uint64_t firstSeed = 1);
+
+// The bot's finger on a UI button's centre; false when the button is missing or hidden.
+bool TapButton(UI::ActionButton* button, InGame::BotHand& hand, const std::string& what);
 
 }  // namespace DrawAI

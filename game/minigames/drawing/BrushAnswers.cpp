@@ -1,0 +1,167 @@
+#include "game/minigames/drawing/BrushAnswers.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/scene/Registry.h"
+#include "game/minigames/drawing/Brush.h"
+#include "game/sequences/Sequencer.h"
+
+namespace InGame {
+
+namespace {
+bool Contains(const std::vector<Engine::Ref<Engine::GameObject>>& list, const Engine::GameObject& object) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.Get() == &object; });
+}
+}  // namespace
+
+bool DottedPathAnswer::IsDot(const Engine::GameObject& object) const { return Contains(dottedPath, object); }
+
+bool DottedPathAnswer::WasCollected(const Engine::GameObject& object) const {
+    return Contains(correctCollected, object) || Contains(wrongCollected, object);
+}
+
+void DottedPathAnswer::Start() {
+    if (!detector) Engine::Log::Error(TypeName() + " on '" + gameObject().name + "' has no detector; it collects nothing");
+    if (!brush) Engine::Log::Error(TypeName() + " on '" + gameObject().name + "' has no brush; it judges no stroke");
+    Subscribe();
+}
+
+void DottedPathAnswer::OnEnable() {
+    // The first subscription waits for Start, when every object of the scene exists.
+    if (hasStarted()) Subscribe();
+}
+
+void DottedPathAnswer::OnDisable() { Unsubscribe(); }
+void DottedPathAnswer::OnDestroy() { Unsubscribe(); }
+
+void DottedPathAnswer::Subscribe() {
+    if (subscribedDetector_ || subscribedBrush_) return;
+    if (CollisionDetector2D* d = detector.Get()) {
+        d->OnTriggered.Add(this, &DottedPathAnswer::OnTriggered);
+        subscribedDetector_ = d;
+    }
+    if (Brush* b = brush.Get()) {
+        b->OnStartDrawing.Add(this, &DottedPathAnswer::OnStartDrawing);
+        b->OnFinishDrawing.Add(this, &DottedPathAnswer::OnFinishDrawing);
+        subscribedBrush_ = b;
+    }
+}
+
+void DottedPathAnswer::Unsubscribe() {
+    if (CollisionDetector2D* d = subscribedDetector_.Get()) d->OnTriggered.RemoveReceiver(this);
+    if (Brush* b = subscribedBrush_.Get()) {
+        b->OnStartDrawing.RemoveReceiver(this);
+        b->OnFinishDrawing.RemoveReceiver(this);
+    }
+    subscribedDetector_ = nullptr;
+    subscribedBrush_ = nullptr;
+}
+
+void DottedPathAnswer::Update() { FollowTip(); }
+
+void DottedPathAnswer::FollowTip() {
+    const Brush* b = brush.Get();
+    CollisionDetector2D* d = detector.Get();
+    if (!b || !d || !b->IsDrawing()) return;
+    const Engine::Vec3 tip = b->DrawPos();
+    Engine::Transform& probe = d->transform();
+    probe.SetPosition({tip.x, tip.y, probe.position().z});
+}
+
+void DottedPathAnswer::OnStartDrawing() {
+    // A probe that rests on a dot since the last stroke would never hear that dot enter again:
+    // it goes to the new press at once and its shapes are rebuilt there, so the next physics
+    // step reports every overlap of the new stroke afresh (and none of the old place).
+    FollowTip();
+    if (CollisionDetector2D* d = detector.Get()) {
+        for (Engine::Collider2D* c : d->gameObject().GetComponents<Engine::Collider2D>()) c->Refresh();
+    }
+}
+
+void DottedPathAnswer::OnTriggered(std::shared_ptr<TriggeredInfoObject2D> info) {
+    const Brush* b = brush.Get();
+    if (!b || !b->IsDrawing() || !Judging() || !info) return;
+    Engine::GameObject* other = info->other.Get();
+    if (!other || WasCollected(*other)) return;
+    const bool dot = IsDot(*other);
+    (dot ? correctCollected : wrongCollected).push_back(other);
+    OnCollected.Raise(other, dot);
+}
+
+void DottedPathAnswer::ClearCollected() {
+    correctCollected.clear();
+    wrongCollected.clear();
+    OnCollectedCleared.Raise();
+}
+
+namespace ConnectDots {
+
+void ConnectDotsAnswer::OnFinishDrawing() {
+    if (!Judging()) return;
+    bool success;
+    if (WrongCount() > maxWrongCount) success = false;
+    else if (CorrectCount() >= DotCount()) success = true;
+    else if (intermittentConnect) return;  // the next stroke goes on collecting
+    else success = false;
+    SubmitAnswer(success);
+    ClearCollected();
+}
+
+}  // namespace ConnectDots
+
+namespace FacePaint {
+
+void FacePaintAnswer::OnFinishDrawing() {
+    if (!Judging()) return;
+    // Painting past the wrong limit unlocks the finish just as completing the dots does.
+    if (WrongCount() > maxWrongCount || CorrectCount() >= DotCount()) {
+        canSubmit = true;
+        if (Engine::GameObject* button = endSequenceButton.Get()) button->SetActive(true);
+        if (auto* s = sequence.Get()) s->StartSequence();
+        ClearCollected();
+        return;
+    }
+    if (intermittentConnect) return;
+    SubmitAnswer(false);
+    ClearCollected();
+}
+
+void FacePaintAnswer::EndSubmit() {
+    if (!canSubmit) return;
+    // The unlocked state lasts until the button submits, so a second press gives nothing.
+    canSubmit = false;
+    SubmitAnswer(true);
+}
+
+}  // namespace FacePaint
+
+}  // namespace InGame
+
+namespace {
+template <class A>
+void DescribeDottedPathAnswer(Engine::TypeBuilder<A>& type) {
+    using InGame::DottedPathAnswer;
+    type.template Base<InGame::PuzzleAnswer>()
+        .Field("dottedPath", &DottedPathAnswer::dottedPath)
+        .Field("detector", &DottedPathAnswer::detector)
+        .Field("maxWrongCount", &DottedPathAnswer::maxWrongCount)
+        .Field("intermittentConnect", &DottedPathAnswer::intermittentConnect)
+        .Field("brush", &DottedPathAnswer::brush)
+        .Field("correctCollected", &DottedPathAnswer::correctCollected)
+        .Field("wrongCollected", &DottedPathAnswer::wrongCollected);
+}
+}  // namespace
+
+INKSTORY_COMPONENT(InGame::ConnectDots::ConnectDotsAnswer, "ConnectDotsAnswer") { DescribeDottedPathAnswer(type); }
+
+INKSTORY_COMPONENT(InGame::FacePaint::FacePaintAnswer, "FacePaintAnswer") {
+    using InGame::FacePaint::FacePaintAnswer;
+    DescribeDottedPathAnswer(type);
+    type.Field("endSequenceButton", &FacePaintAnswer::endSequenceButton)
+        .Field("sequence", &FacePaintAnswer::sequence)
+        .Field("canSubmit", &FacePaintAnswer::canSubmit)
+        .Operation("EndSubmit", &FacePaintAnswer::EndSubmit);
+}
