@@ -532,6 +532,44 @@ std::vector<float> Bark() {
     return Finish(std::move(s), 0.6);
 }
 
+std::vector<float> PaintLoop() {
+    // Soft bristles on paper: dull noise breathing twice a loop; the tail is blended into the
+    // head, so the loop repeats without a seam.
+    const size_t length = Frames(0.5), blend = Frames(0.05);
+    std::vector<float> s(length + blend);
+    uint32_t noise = 0xB2A5u;
+    double low = 0, lower = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        low += (Noise(noise) - low) * 0.12;
+        lower += (low - lower) * 0.3;
+        s[i] = static_cast<float>(lower * (0.75 + 0.25 * std::sin(TAU * 4 * t)));
+    }
+    for (size_t i = 0; i < blend; ++i) {
+        float g = static_cast<float>(i) / static_cast<float>(blend);
+        s[i] = s[i] * g + s[length + i] * (1 - g);
+    }
+    s.resize(length);
+    return Finish(std::move(s), MUSIC_PEAK, false);
+}
+
+std::vector<float> DotChime() {
+    std::vector<float> s(Frames(0.35));
+    // A bright drop of paint: a short bell-like "plip" with a higher sparkle.
+    AddNote(s, 0.00, 0.06, Note(16), 0.6, Wave::sine, 16, false, Note(21));
+    AddNote(s, 0.02, 0.10, Note(28), 0.25, Wave::sine, 14);
+    return Finish(std::move(s), 0.5);
+}
+
+std::vector<float> ShapeSparkle() {
+    std::vector<float> s(Frames(0.9));
+    // A picture comes to life: a quick rising arpeggio that rings out.
+    const int steps[] = {12, 16, 19, 24, 28};
+    for (int k = 0; k < 5; ++k) AddNote(s, 0.06 * k, 0.12, Note(steps[k]), 0.45, Wave::sine, 6);
+    AddNote(s, 0.30, 0.40, Note(31), 0.2, Wave::sine, 5);
+    return Finish(std::move(s), 0.6);
+}
+
 std::vector<Sound> AllSounds() {
     return {{"click.wav", Click(), false},
             {"correct.wav", Correct(), false},
@@ -572,7 +610,10 @@ std::vector<Sound> AllSounds() {
             {"dig_scrape.wav", DigScrape(), false},
             {"mole_wake.wav", MoleWake(), false},
             {"mole_saved.wav", MoleSaved(), false},
-            {"mole_lost.wav", MoleLost(), false}};
+            {"mole_lost.wav", MoleLost(), false},
+            {"paint_loop.wav", PaintLoop(), true},
+            {"dot_chime.wav", DotChime(), false},
+            {"shape_sparkle.wav", ShapeSparkle(), false}};
 }
 
 }  // namespace Tools::SoundGen

@@ -82,6 +82,12 @@ std::vector<float> SlingTwang();
 std::vector<float> Thud();
 std::vector<float> Boing();
 
+// The tracing minigames: paint dabbed while the brush moves (a seamless loop), a dot met by the
+// brush, a shape finished.
+std::vector<float> PaintLoop();
+std::vector<float> DotChime();
+std::vector<float> ShapeSparkle();
+
 std::vector<float> Meow();
 std::vector<float> Bark();
 
