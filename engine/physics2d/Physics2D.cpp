@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -121,6 +122,9 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
     struct Pair {
         int touching = 0;
         bool trigger = false;
+        // Set while a rebuilt shape's old fixtures are gone and its new ones have not touched
+        // yet: the exit is held back so a reshape is not reported as leaving and coming back.
+        std::optional<Report> heldExit;
     };
     struct PairKey {
         uint64_t a, b;
@@ -136,6 +140,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
     std::vector<Report> reports;
     uint64_t bodyVersion = 1;
     bool stepping = false;
+    Shape2D* rebuilding = nullptr;
 
     Impl() {
         world.SetContactListener(this);
@@ -188,7 +193,14 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
         if (swap) std::swap(a, b);
         Pair& pair = pairs[{Key(a->colliderId), Key(b->colliderId)}];
         if (pair.touching++ > 0) return;
-        pair.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        if (pair.heldExit) {
+            bool same = trigger == pair.trigger;
+            if (!same) reports.push_back(std::move(*pair.heldExit));
+            pair.heldExit.reset();
+            if (same) return;
+        }
+        pair.trigger = trigger;
         Report r{pair.trigger ? Kind::triggerEnter : Kind::collisionBegin, SideOf(a), SideOf(b), {}};
         if (!pair.trigger) {
             b2WorldManifold wm;
@@ -210,8 +222,25 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
         if (it == pairs.end()) return;
         if (--it->second.touching > 0) return;
         bool trigger = it->second.trigger;
+        Report exit{trigger ? Kind::triggerExit : Kind::collisionEnd, SideOf(a), SideOf(b), {}};
+        if (rebuilding && (a == rebuilding || b == rebuilding)) {
+            it->second.heldExit = std::move(exit);
+            return;
+        }
         pairs.erase(it);
-        reports.push_back({trigger ? Kind::triggerExit : Kind::collisionEnd, SideOf(a), SideOf(b), {}});
+        reports.push_back(std::move(exit));
+    }
+
+    // Pairs a rebuilt shape no longer touches after the step have ended after all.
+    void ReleaseHeldExits() {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (it->second.touching == 0 && it->second.heldExit) {
+                reports.push_back(std::move(*it->second.heldExit));
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void SayGoodbye(b2Joint* joint) override {
@@ -307,7 +336,10 @@ struct PhysicsWorld2D::Impl final : b2ContactListener, b2ContactFilter, b2Destru
 
     void Build(Shape2D* s) {
         Collider2D& c = *s->owner;
+        // A reshape keeps its contacts; a trigger switched on or off ends them as what they were.
+        rebuilding = s->builtTrigger == c.isTrigger ? s : nullptr;
         DetachShape(s);
+        rebuilding = nullptr;
         s->dirty = false;
         s->bodyVersion = bodyVersion;
         GameObject& object = c.gameObject();
@@ -723,6 +755,7 @@ void PhysicsWorld2D::Step(float dt) {
     if (!(dt > 0)) return;
     impl_->SyncIn(dt);
     StepLibraryOnly(dt);
+    impl_->ReleaseHeldExits();
     impl_->SyncOut();
     DeliverReports();
 }

@@ -324,8 +324,9 @@ struct PhysicsWorld3D::Impl {
         }
     }
 
-    void DetachShape(Shape3D* s) {
-        EndPairsOf(s);
+    // A reshape keeps its pairs: the next step's contacts tell whether they still touch.
+    void DetachShape(Shape3D* s, bool keepPairs = false) {
+        if (!keepPairs) EndPairsOf(s);
         if (s->body) {
             auto& list = s->body->shapes;
             list.erase(std::find(list.begin(), list.end(), s));
@@ -351,7 +352,7 @@ struct PhysicsWorld3D::Impl {
 
     void Build(Shape3D* s) {
         Collider& c = *s->owner;
-        DetachShape(s);
+        DetachShape(s, s->builtTrigger == c.isTrigger);
         s->dirty = false;
         s->bodyVersion = bodyVersion;
         GameObject& object = c.gameObject();

@@ -156,6 +156,47 @@ TEST_F(Physics2DTest, TriggerFlagSwitchedAtRunTimeTurnsACollisionIntoATriggerCon
     EXPECT_LT(box->transform().position().y, -2.0f);
 }
 
+TEST_F(Physics2DTest, ReshapingAColliderKeepsItsContactsUntilTheyReallyEnd) {
+    // Scaled in small steps, as a tween does: each step rebuilds the shape, which must not read
+    // as leaving and touching again.
+    struct Case {
+        const char* name;
+        bool trigger;
+        float height;  // a solid block carries the visitor on it under gravity
+        const char* touch;
+        const char* untouch;
+    };
+    const Case cases[] = {
+        {"trigger zone", true, 1.4f, "visitor enter zone", "visitor leave zone"},
+        {"solid block", false, 1.5f, "visitor hit zone", "visitor unhit zone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        log.clear();
+        auto* zone = Make("zone", {0, 0});
+        auto* box = zone->AddComponent<BoxCollider2D>();
+        box->size = {2, 2};
+        box->isTrigger = c.trigger;
+        auto* visitor = Make("visitor", {0, c.height});
+        auto* rb = visitor->AddComponent<Rigidbody2D>();
+        rb->gravityScale = c.trigger ? 0.0f : 1.0f;
+        visitor->AddComponent<CircleCollider2D>()->radius = 0.5f;
+        w.StepSeconds(0.1);
+        ASSERT_EQ(Count(c.touch), 1) << Log();
+        for (int i = 1; i <= 10; ++i) {
+            zone->transform().SetLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1});
+            w.StepSeconds(0.02);
+        }
+        EXPECT_EQ(Count(c.touch), 1) << Log();
+        EXPECT_EQ(Count(c.untouch), 0) << Log();
+        zone->transform().SetLocalScale({0.2f, 0.2f, 1});
+        w.StepSeconds(0.1);
+        EXPECT_EQ(Count(c.untouch), 1) << "shrunk away from the visitor\n" << Log();
+        EXPECT_EQ(Count(c.touch), 1) << Log();
+    }
+}
+
 TEST_F(Physics2DTest, CollisionMatrixAndQueryMasksFollowLayers) {
     Ground();
     auto* ghost = Box("ghost", {-3, 3});

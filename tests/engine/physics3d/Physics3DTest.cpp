@@ -129,6 +129,47 @@ TEST_F(Physics3DTest, DestroyedOrDisabledPartyReportsTheEndOfItsContacts) {
     EXPECT_EQ(Count("b unhit ground"), 1) << Log();
 }
 
+TEST_F(Physics3DTest, ReshapingAColliderKeepsItsContactsUntilTheyReallyEnd) {
+    // Scaled in small steps, as a tween does: each step rebuilds the shape, which must not read
+    // as leaving and touching again.
+    struct Case {
+        const char* name;
+        bool trigger;
+        float height;  // a solid block carries the visitor on it under gravity
+        const char* touch;
+        const char* untouch;
+    };
+    const Case cases[] = {
+        {"trigger zone", true, 1.4f, "visitor enter zone", "visitor leave zone"},
+        {"solid block", false, 1.5f, "visitor hit zone", "visitor unhit zone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        log.clear();
+        auto* zone = Make("zone", {0, 0, 0});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->size = {2, 2, 2};
+        box->isTrigger = c.trigger;
+        auto* visitor = Make("visitor", {0, c.height, 0});
+        auto* rb = visitor->AddComponent<Rigidbody>();
+        rb->useGravity = !c.trigger;
+        visitor->AddComponent<SphereCollider>()->radius = 0.5f;
+        w.StepSeconds(0.1);
+        ASSERT_EQ(Count(c.touch), 1) << Log();
+        for (int i = 1; i <= 10; ++i) {
+            zone->transform().SetLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1 + 0.02f * i});
+            w.StepSeconds(0.02);
+        }
+        EXPECT_EQ(Count(c.touch), 1) << Log();
+        EXPECT_EQ(Count(c.untouch), 0) << Log();
+        zone->transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+        w.StepSeconds(0.1);
+        EXPECT_EQ(Count(c.untouch), 1) << "shrunk away from the visitor\n" << Log();
+        EXPECT_EQ(Count(c.touch), 1) << Log();
+    }
+}
+
 TEST_F(Physics3DTest, LayersDecideWhatMeetsAndWhatQueriesSee) {
     Ground();
     auto* ghost = Ball("ghost", {-3, 3, 0});
