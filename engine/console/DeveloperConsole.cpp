@@ -38,8 +38,28 @@ const DeveloperConsole::Command* DeveloperConsole::FindCommand(std::string_view 
     return nullptr;
 }
 
+namespace {
+// A line may carry outside text: control bytes are shown, not obeyed (a NUL ended the line
+// on screen and hid the rest).
+std::string Visible(std::string line) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    if (std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return line;
+    std::string out;
+    for (unsigned char c : line) {
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+}  // namespace
+
 void DeveloperConsole::Print(std::string line) {
-    lines_.push_back(std::move(line));
+    lines_.push_back(Visible(std::move(line)));
     while (lines_.size() > MAX_LINES) lines_.pop_front();
 }
 

@@ -54,6 +54,22 @@ TEST_F(ConsoleTest, OpenItShowsOverTheGameClosedItDrawsNothing) {
     EXPECT_GT(ChangedPixels(closed), Screen::width() * 20) << "the console's window covers the bottom of the screen";
 }
 
+TEST_F(ConsoleTest, ControlBytesOfAPrintedLineAreShownNotObeyed) {
+    using namespace std::string_literals;
+    const struct {
+        std::string printed, shown;
+    } cases[] = {
+        {"name 'a\0b' refused"s, "name 'a\\x00b' refused"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {"tab\tand bell\a\x7f", "tab\\x09and bell\\x07\\x7f"},
+        {"plain \xc3\xa9 text", "plain \xc3\xa9 text"},
+    };
+    for (const auto& c : cases) {
+        console->Print(c.printed);
+        EXPECT_EQ(console->lines().back(), c.shown);
+    }
+}
+
 TEST_F(ConsoleTest, ACommandTypedAndEnteredRuns) {
     console->ShowSmall();
     world.Step(2);
