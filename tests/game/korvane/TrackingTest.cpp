@@ -50,8 +50,11 @@ TEST_F(TrackingTest, FewEventsWaitTenSecondsAndTheFifthSendsAtOnce) {
     ASSERT_TRUE(Settle(4));
     EXPECT_EQ(backend->Requests("tracking"), 1) << "the four went together";
     for (int i = 0; i < 5; ++i) tracking->SendEvent("f" + std::to_string(i));
+    // Asked for within a frame, not after a count-down; when it arrives depends on the
+    // machine's load, so that is not what is checked.
+    world->Step();
+    EXPECT_TRUE(tracking->IsSending() || Received() == 9) << "the fifth event sent the batch without the count-down";
     ASSERT_TRUE(StepUntil(*world, [&] { return Received() == 9; }, 5));
-    EXPECT_LT(world->time().time, 11.0) << "the fifth event sent the batch without the count-down";
 }
 
 TEST_F(TrackingTest, TwelveEventsGoAsFiveFiveAndTwoOneSecondApart) {
