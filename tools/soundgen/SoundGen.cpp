@@ -189,6 +189,14 @@ Piece HillPiece() {
             Wave::soft, Wave::sine, 0.09, 4};
 }
 
+Piece PlaygroundPiece() {
+    // A skipping march in C for a park full of games: C, A minor, F, G.
+    return {126, 4, {{-9, 3, 7, 10}, {-12, 3, 7, 12}, {-16, 0, 3, 8}, {-14, 2, 5, 10}},
+            {15, 19, 22, 19, 27, REST, 22, 19, 15, 19, 24, REST, 22, 19, 15, REST,
+             12, 15, 20, 15, 24, 20, 15, 12, 14, 17, 22, 17, 26, 22, 17, REST},
+            Wave::square, Wave::soft, 0.08, 8};
+}
+
 Piece StudioPiece() {
     // Light and curious, in A: A, F#m, D, E, with a lead that skips about.
     return {112, 4, {{0, 4, 7, 12}, {-3, 4, 9, 12}, {-7, 2, 6, 9}, {-5, 4, 8, 11}},
@@ -506,6 +514,22 @@ std::vector<float> Boing() {
     return Finish(std::move(s), 0.6);
 }
 
+std::vector<float> Swish() {
+    std::vector<float> s(Frames(0.4));
+    // Noise smoothed more and more as it goes, so it brushes from bright to soft, swelling in
+    // and dying away.
+    uint32_t noise = 0x5157u;
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / SAMPLE_RATE;
+        double smooth = 0.5 - 0.45 * t / 0.4;
+        low += smooth * (Noise(noise) - low);
+        double swell = std::min(1.0, t / 0.05) * std::exp(-t * 7);
+        s[i] = static_cast<float>(swell * low);
+    }
+    return Finish(std::move(s), 0.5);
+}
+
 std::vector<float> Meow() {
     std::vector<float> s(Frames(0.6));
     // "Mi-aow": a nasal tone (a few sine partials, no sharp edges) that rises and falls away.
@@ -613,7 +637,9 @@ std::vector<Sound> AllSounds() {
             {"mole_lost.wav", MoleLost(), false},
             {"paint_loop.wav", PaintLoop(), true},
             {"dot_chime.wav", DotChime(), false},
-            {"shape_sparkle.wav", ShapeSparkle(), false}};
+            {"shape_sparkle.wav", ShapeSparkle(), false},
+            {"music_playground.wav", PlaceMusic(PlaygroundPiece()), true},
+            {"swish.wav", Swish(), false}};
 }
 
 }  // namespace Tools::SoundGen

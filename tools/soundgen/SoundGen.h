@@ -48,6 +48,7 @@ Piece WorkshopPiece();
 Piece EndingPiece();
 Piece StudioPiece();
 Piece HillPiece();
+Piece PlaygroundPiece();
 // The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
 std::vector<float> CannonShot();
 std::vector<float> Knock();
@@ -55,6 +56,8 @@ std::vector<float> Slide();
 std::vector<float> PlugSnap();
 // The tap family's own: a slap, a crow's call, a firefly's chime, an owl's hoot, leaves.
 std::vector<float> Slap();
+// A ball dropping through a net: a breath of noise that brushes down.
+std::vector<float> Swish();
 std::vector<float> Caw();
 std::vector<float> FireflyChime();
 std::vector<float> Hoot();

@@ -17,6 +17,7 @@
 #include "engine/physics3d/Physics3D.h"
 #include "game/minigame/BotSolver.h"
 #include "engine/physics2d/Physics2D.h"
+#include "game/minigames/motion/DoodleDunk.h"
 #include "game/minigames/motion/DrawPlatforms.h"
 #include "game/minigames/motion/ProjectileHitAnswer.h"
 #include "game/minigames/motion/ReachGoalAnswer.h"
@@ -205,10 +206,9 @@ bool Scribble(DrawPlatformAttemptAnswer& answer, BotHand& hand) {
 
 // ---- drawn routes ----------------------------------------------------------------------------
 
-// From the handle to the goal and a little past it, stepping round every hazard near the way
-// (or, for a mistake, straight through them), in points a finger passes 0.25 apart.
-std::vector<Vec3> RouteTo(const ReachGoalAnswer& answer, Vec3 from, bool avoid) {
-    Vec3 to = answer.goal->position();
+// From `from` to `to`, with a corner round every hazard near the way (or, for a mistake,
+// straight through them).
+std::vector<Vec3> CornersTo(const ReachGoalAnswer& answer, Vec3 from, Vec3 to, bool avoid) {
     Vec3 along = (to - from).Normalized();
     Vec3 side{-along.y, along.x, 0};
     std::vector<Vec3> corners{from};
@@ -225,20 +225,63 @@ std::vector<Vec3> RouteTo(const ReachGoalAnswer& answer, Vec3 from, bool avoid) 
             corners.push_back(p + side * (away * clearance));
         }
     }
-    corners.push_back(to + along * 0.6f);
-    std::vector<Vec3> route{from};
+    corners.push_back(to);
+    return corners;
+}
+
+// Finger points along the corners, each segment in even steps of at least `step`, ending
+// exactly on every corner.
+std::vector<Vec3> Along(const std::vector<Vec3>& corners, float step, bool atLeast) {
+    std::vector<Vec3> route{corners.front()};
     for (size_t i = 1; i < corners.size(); ++i) {
         float length = Vec3::Distance(corners[i - 1], corners[i]);
-        int steps = std::max(1, static_cast<int>(std::ceil(length / 0.25f)));
+        float count = atLeast ? std::floor(length / step) : std::ceil(length / step);
+        int steps = std::max(1, static_cast<int>(count));
         for (int k = 1; k <= steps; ++k) route.push_back(Vec3::Lerp(corners[i - 1], corners[i], static_cast<float>(k) / steps));
     }
     return route;
+}
+
+// From the handle to the goal and a little past it, in points a finger passes 0.25 apart.
+std::vector<Vec3> RouteTo(const ReachGoalAnswer& answer, Vec3 from, bool avoid) {
+    Vec3 to = answer.goal->position();
+    return Along(CornersTo(answer, from, to + (to - from).Normalized() * 0.6f, avoid), 0.25f, false);
 }
 
 bool DrawRoute(ReachGoalAnswer& answer, TouchDrawLine& line, BotHand& hand, bool avoid) {
     if (!line.CanDraw() || !line.selectable || line.selectable->isSelected() || !answer.goal) return false;
     hand.Drag(RouteTo(answer, line.selectable->transform().position(), avoid), 2,
               avoid ? "a route round the thorns" : "a route straight through the thorns");
+    return true;
+}
+
+// ---- doodle dunk -----------------------------------------------------------------------------
+
+// A route whose run-on ends right over the goal, as low as the drawing box allows: it comes in
+// level for its last stretch, in finger steps longer than the recorder's spacing so its last two
+// points lie on that stretch, and the ball then drops straight into the basket. The ink must
+// last; a route it cannot pay for is not drawn.
+bool DrawDunk(ReachGoalAnswer& answer, DoodleDunk::DoodleDunkBall& ball, BotHand& hand, bool avoid) {
+    TouchDrawLine* line = ball.line.Get();
+    TrayectoryCharacter* walker = ball.trayectoryCharacter.Get();
+    if (ball.Rolling() || !line || !walker || !line->CanDraw() || !line->selectable || line->selectable->isSelected()) return false;
+    if (!line->drawMinLimits || !line->drawMaxLimits || !answer.goal) return false;
+    Vec3 lo = line->drawMinLimits->position(), hi = line->drawMaxLimits->position();
+    Vec3 from = line->selectable->transform().position();
+    float low = std::min(lo.y, hi.y) + 0.15f;
+    float left = std::min(lo.x, hi.x), right = std::max(lo.x, hi.x);
+    float runOn = std::max(walker->continueDistance, 0.0f);
+    Vec3 drop{std::clamp(answer.goal->position().x, left + runOn + 0.8f, right), low, from.z};
+    Vec3 end = drop - Vec3{runOn, 0, 0}, approach = end - Vec3{0.7f, 0, 0};
+    float step = std::sqrt(std::max(line->sqrDrawGranularity, 0.0f)) + 0.02f;
+    std::vector<Vec3> corners = CornersTo(answer, from, approach, avoid);
+    corners.push_back(end);
+    std::vector<Vec3> route = Along(corners, step, true);
+    if (const DoodleDunk::Energy* ink = ball.energyManager.Get()) {
+        float cost = ink->inkPerUnitLength * PathLength(route) + ink->deltaDecreaseEnergy * 2.0f * static_cast<float>(route.size() + 2);
+        if (cost >= ink->currentEnergy) return false;
+    }
+    hand.Drag(route, 2, avoid ? "a route round the bees, dropping over the basket" : "a route straight through the bees");
     return true;
 }
 
@@ -310,6 +353,9 @@ bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
     if (answer.Completed() || answer.Failed()) return false;
     if (auto* creator = InScene<LineCreator>(answer, [](LineCreator&) { return true; })) {
         return right && DrawBridge(answer, *creator, hand);
+    }
+    if (auto* ball = InScene<DoodleDunk::DoodleDunkBall>(answer, [](DoodleDunk::DoodleDunkBall&) { return true; })) {
+        return DrawDunk(answer, *ball, hand, right);
     }
     if (auto* line = InScene<TouchDrawLine>(answer, [](TouchDrawLine&) { return true; })) return DrawRoute(answer, *line, hand, right);
     return SolveBounce(answer, hand, right);

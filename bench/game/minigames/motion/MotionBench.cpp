@@ -25,6 +25,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
 #include "game/minigame/SequencedPuzzleManager.h"
+#include "game/minigames/motion/DoodleDunk.h"
 #include "game/minigames/motion/DrawPlatforms.h"
 #include "game/minigames/motion/ReachGoalAnswer.h"
 #include "game/minigames/motion/Sling.h"
@@ -169,5 +170,32 @@ void BM_DrawnPlatformAtTheLineLimit(benchmark::State& state) {
     state.counters["linePoints"] = lines.empty() ? 0 : static_cast<double>(lines.front()->points.size());
 }
 BENCHMARK(BM_DrawnPlatformAtTheLineLimit)->Unit(benchmark::kMillisecond);
+
+// Doodle dunk while the player draws: a long route round the bees shown with its width and caps,
+// the ink gauge filled to what is left, the pen held, the ball's body in the physics world.
+void BM_DoodleDunkDrawing(benchmark::State& state) {
+    Session session("Mini_PlaygroundDunk");
+    World* world = session.world();
+    auto balls = world ? world->FindObjectsOfType<InGame::DoodleDunk::DoodleDunkBall>() : std::vector<InGame::DoodleDunk::DoodleDunkBall*>{};
+    if (balls.empty()) {
+        state.SkipWithError("the doodle-dunk level is not in the story, or did not start");
+        return;
+    }
+    InGame::DoodleDunk::DoodleDunkBall& ball = *balls.front();
+    Vec3 pen = ball.selectable->transform().position();
+    session.Touch(InputEventKind::touchDown, pen);
+    Vec3 corners[] = {pen, {-1.65f, -0.5f, 0}, {0.15f, -1.35f, 0}, {0.6f, -1.35f, 0}};
+    for (int c = 1; c < 4; ++c) {
+        for (int i = 1; i <= 20; ++i) session.Touch(InputEventKind::touchMove, Vec3::Lerp(corners[c - 1], corners[c], i / 20.0f));
+    }
+    if (!ball.selectable->isSelected() || ball.Rolling() || ball.line->Path.size() < 10) {
+        state.SkipWithError("the route is not being drawn");
+        return;
+    }
+    for (auto _ : state) world->Step();
+    state.counters["routePoints"] = static_cast<double>(ball.line->Path.size());
+    state.counters["inkLeft"] = ball.energyManager->Fraction();
+}
+BENCHMARK(BM_DoodleDunkDrawing)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/PathMeasure.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/minigame/SequencedPuzzleManager.h"
+#include "game/minigames/motion/DoodleDunk.h"
 #include "game/minigames/motion/DrawPlatforms.h"
 #include "game/minigames/motion/Movers.h"
 #include "game/minigames/motion/ProjectileHitAnswer.h"
@@ -176,6 +177,40 @@ TEST_F(MotionPlayTest, ADropBeforeAimingIsLostAndTheMushroomUnderTheFallBouncesT
     ASSERT_TRUE(play.Tap("Chute"));
     ASSERT_TRUE(play.Until([&] { return bouncer->Bounces() >= 1; }, "the acorn bouncing", 4));
     ASSERT_TRUE(MovedOn(10));
+}
+
+// The route in even finger steps: one straight through the bees, one round them; both end in a
+// level stretch whose run-on stops over the basket.
+std::vector<Vec3> Through(std::vector<Vec3> corners, std::vector<int> steps) {
+    std::vector<Vec3> route{corners[0]};
+    for (size_t i = 1; i < corners.size(); ++i) {
+        for (int k = 1; k <= steps[i - 1]; ++k) route.push_back(Vec3::Lerp(corners[i - 1], corners[i], static_cast<float>(k) / steps[i - 1]));
+    }
+    return route;
+}
+
+TEST_F(MotionPlayTest, ATapRollsNothingTheBeesStopAStraightRouteAndOneRoundThemDunksTheBall) {
+    PlayLevel("Mini_PlaygroundDunk");
+    start_ = play.CurrentLevel();
+    auto* ball = play.Get<InGame::DoodleDunk::DoodleDunkBall>("Ball");
+    auto* ink = play.Get<InGame::DoodleDunk::Energy>("Route");
+    ASSERT_TRUE(ball && ink);
+    ASSERT_TRUE(play.Tap("Pen"));
+    play.Seconds(0.5);
+    EXPECT_FALSE(ball->Rolling()) << "a tap rolls nothing";
+    EXPECT_FLOAT_EQ(ink->currentEnergy, ink->initialEnergy) << "and uses no ink";
+    Vec3 pen = play.Find("Pen")->transform().position();
+    ASSERT_TRUE(play.Stroke(Through({pen, {0.15f, -1.35f, 0}, {0.85f, -1.35f, 0}}, {12, 2}), 2));
+    EXPECT_LT(ink->currentEnergy, ink->initialEnergy) << "the stroke used ink";
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the ball lost in the bees", 6));
+    EXPECT_FALSE(ball->Dropped());
+    ASSERT_TRUE(play.ToMinigame("Mini_PlaygroundDunk"));
+
+    pen = play.Find("Pen")->transform().position();
+    ASSERT_TRUE(play.Stroke(Through({pen, {-1.65f, -0.5f, 0}, {0.15f, -1.35f, 0}, {0.85f, -1.35f, 0}}, {8, 6, 2}), 2));
+    ball = play.Get<InGame::DoodleDunk::DoodleDunkBall>("Ball");
+    ASSERT_TRUE(play.Until([&] { return ball->Dropped(); }, "the ball leaving the route", 6));
+    ASSERT_TRUE(MovedOn(20));
 }
 
 }  // namespace
