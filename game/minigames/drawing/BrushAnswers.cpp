@@ -73,11 +73,16 @@ void DottedPathAnswer::FollowTip() {
 
 void DottedPathAnswer::OnStartDrawing() {
     // A probe that rests on a dot since the last stroke would never hear that dot enter again:
-    // it goes to the new press at once and its shapes are rebuilt there, so the next physics
-    // step reports every overlap of the new stroke afresh (and none of the old place).
+    // it goes to the new press at once and its shapes start afresh there (switched off and on,
+    // which ends their contacts), so the next physics step reports every overlap of the new
+    // stroke (and none of the old place).
     FollowTip();
     if (CollisionDetector2D* d = detector.Get()) {
-        for (Engine::Collider2D* c : d->gameObject().GetComponents<Engine::Collider2D>()) c->Refresh();
+        for (Engine::Collider2D* c : d->gameObject().GetComponents<Engine::Collider2D>()) {
+            if (!c->enabled()) continue;
+            c->SetEnabled(false);
+            c->SetEnabled(true);
+        }
     }
 }
 
