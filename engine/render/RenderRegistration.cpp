@@ -9,6 +9,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/TextureImage.h"
 
 namespace Engine {
 
@@ -111,6 +112,21 @@ INKSTORY_COMPONENT(TextLabel, "TextLabel") {
         .Field("balanceLines", &TextLabel::balanceLines)
         .Field("visibleCharacters", &TextLabel::visibleCharacters)
         .Operation("SetText", &TextLabel::SetText);
+}
+
+// Registered with the renderer because its texture is a render asset; a scene usually leaves
+// the texture empty and code hands it a picture made at run time.
+INKSTORY_STRUCT(UI::UiRect, "UiRect") {
+    s.Field("x", &UI::UiRect::x)
+        .Field("y", &UI::UiRect::y)
+        .Field("width", &UI::UiRect::width)
+        .Field("height", &UI::UiRect::height);
+}
+
+INKSTORY_COMPONENT(UI::TextureImage, "TextureImage") {
+    type.Base<UI::Graphic>()
+        .Field("texture", &UI::TextureImage::texture)
+        .Field("uvRect", &UI::TextureImage::uvRect);
 }
 
 }  // namespace Engine

@@ -55,6 +55,21 @@ std::shared_ptr<Texture> Texture::Load(const std::string& contentPath) {
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Decode(std::span<const uint8_t> bytes, std::string name) {
+    Picture picture = DecodeImage(bytes, name);
+    if (!picture) return nullptr;
+    return std::make_shared<Texture>(std::move(picture), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
+    auto bytes = ReadFileBytes(file);
+    if (!bytes) {
+        Log::Error("Picture '" + file.string() + "' cannot be read (" + bytes.Error() + ")");
+        return nullptr;
+    }
+    return Decode(bytes.Value(), file.filename().string());
+}
+
 RenderTexture::RenderTexture(int width, int height, PictureFormat format, std::string name)
     : Texture(Picture(), std::move(name)) {
     if (!IsPictureSizeAllowed(width, height)) {

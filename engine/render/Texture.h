@@ -8,7 +8,9 @@
 // JSON file ({"width": 768, "height": 768, "format": "rgba32"}), and every scene field naming the
 // same file gets the same texture.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/render/Picture.h"
@@ -43,6 +45,12 @@ public:
     // Loads an image (PNG or JPEG) or SVG art (at its own size) by content path. Never null: a
     // missing or broken file logs one line naming it and gives the placeholder picture.
     static std::shared_ptr<Texture> Load(const std::string& contentPath);
+
+    // Pictures that arrive while the game runs (a downloaded PNG or JPEG, a file in the data
+    // folder): decoded as hostile bytes, null with one log line naming `name` or the file when
+    // they cannot be read, so the caller can skip them instead of showing the placeholder.
+    static std::shared_ptr<Texture> Decode(std::span<const uint8_t> bytes, std::string name);
+    static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file);
 
 private:
     friend class Sprite;

@@ -4,9 +4,11 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteDraw.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextureImage.h"
 #include "engine/ui/UiSystem.h"
 
 namespace Engine {
@@ -72,6 +74,8 @@ void UiPainter::Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t fra
         surface.PushState();
         if (dynamic_cast<const UI::Image*>(item.graphic))
             PaintImage(surface, item, toSurface, e);
+        else if (dynamic_cast<const UI::TextureImage*>(item.graphic))
+            PaintTextureImage(surface, item, toSurface, e);
         else if (dynamic_cast<const UI::Text*>(item.graphic))
             PaintText(surface, item, toSurface, e);
         surface.PopState();
@@ -125,6 +129,38 @@ void UiPainter::PaintImage(DrawSurface& surface, const UI::UiDrawItem& item,
     }
     DrawSpriteRect(surface, *e.sprite, e.draw, toSurface, {rect.x, rect.y, rect.width, rect.height},
                    item.color, false, false, shape);
+}
+
+void UiPainter::PaintTextureImage(DrawSurface& surface, const UI::UiDrawItem& item,
+                                  const Affine2D& toSurface, Element& e) {
+    const auto& image = static_cast<const UI::TextureImage&>(*item.graphic);
+    const std::shared_ptr<Texture>& texture = image.texture;
+    if (!texture || !texture->picture()) {
+        e.sprite.reset();
+        e.texture.reset();
+        return;
+    }
+    const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+    const UI::UiRect& uv = image.uvRect;
+    const PixelRect rect{static_cast<int>(std::lround(uv.x * w)),
+                         static_cast<int>(std::lround(uv.y * h)),
+                         static_cast<int>(std::lround(uv.width * w)),
+                         static_cast<int>(std::lround(uv.height * h))};
+    if (rect.width <= 0 || rect.height <= 0) return;
+    // The sprite follows the texture's pixels by itself; only another texture or another cell
+    // needs a new one.
+    const bool sameTexture = !e.texture.owner_before(texture) && !texture.owner_before(e.texture) &&
+                             !e.texture.expired();
+    if (!e.sprite || !sameTexture || rect.x != e.textureRect.x || rect.y != e.textureRect.y ||
+        rect.width != e.textureRect.width || rect.height != e.textureRect.height) {
+        e.sprite = Sprite::FromTexture(texture, rect);
+        e.texture = texture;
+        e.textureRect = rect;
+        e.draw.Clear();
+    }
+    const UI::UiRect& r = item.rect;
+    DrawSpriteRect(surface, *e.sprite, e.draw, toSurface, {r.x, r.y, r.width, r.height},
+                   item.color);
 }
 
 void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,

@@ -1,7 +1,8 @@
 #pragma once
 // Inside engine/render only: draws the UI canvases (engine/ui's draw list, back to front) over
 // the screen: images with their sprite, colour, fill and the pressed look their Selectable
-// gives them (tint or swapped sprite), and text labels. A CanvasGroup's alpha is already
+// gives them (tint or swapped sprite), texture images (a rectangle of a run-time texture), and
+// text labels. A CanvasGroup's alpha is already
 // multiplied into each item's colour. Sprites, tinted copies and text layouts are kept per
 // element between frames and dropped when the element stops being drawn.
 #include <cstdint>
@@ -31,6 +32,9 @@ private:
         uint64_t lastFrame = 0;
         std::string spritePath;
         std::shared_ptr<Sprite> sprite;
+        // A texture image's sprite shows this texture's rectangle.
+        std::weak_ptr<const void> texture;
+        PixelRect textureRect;
         SpriteDrawState draw;
         bool laidOut = false;
         std::string text;
@@ -40,6 +44,8 @@ private:
     };
     void PaintImage(DrawSurface& surface, const UI::UiDrawItem& item, const Affine2D& toSurface,
                     Element& e);
+    void PaintTextureImage(DrawSurface& surface, const UI::UiDrawItem& item,
+                           const Affine2D& toSurface, Element& e);
     void PaintText(DrawSurface& surface, const UI::UiDrawItem& item, const Affine2D& toSurface,
                    Element& e);
 

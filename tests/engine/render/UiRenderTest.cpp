@@ -7,7 +7,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/TouchArea.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
 #include "engine/timeline/VirtualCamera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextureImage.h"
 #include "tests/engine/render/RenderTestUtil.h"
 #include "tests/engine/render/RendererFixture.h"
 
@@ -144,6 +147,82 @@ TEST_F(UiRenderTest, TextLabelsDrawInsideTheirRectangle) {
     EXPECT_GE(ink.top, 80);
     EXPECT_LE(ink.bottom, 120);
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 50, 4);
+}
+
+// A sheet of 4 x 2 cells of 10 pixels, each its own colour, cell 0 at the top-left.
+const Color SHEET_COLOURS[8] = {RED, GREEN, BLUE, WHITE, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1},
+                                {0.5f, 0.5f, 0.5f, 1}};
+
+Picture SheetPicture() {
+    Picture sheet = Picture::Create(40, 20);
+    for (int frame = 0; frame < 8; ++frame) {
+        const int x0 = (frame % 4) * 10, y0 = (1 - frame / 4) * 10;  // pixel rows from the bottom
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) sheet.SetPixel(x0 + x, y0 + y, SHEET_COLOURS[frame]);
+    }
+    return sheet;
+}
+
+TEST_F(UiRenderTest, TextureImagesShowTheCellOfTheirSheetOverTheWholeRectangle) {
+    auto* image = Element("Sheet")->AddComponent<UI::TextureImage>();
+    image->texture = std::make_shared<Texture>(SheetPicture(), "sheet");
+    Frame();  // the whole sheet: its left half on the left of the element
+    ExpectColorNear(ScreenAt(33, 83), RED, 1e-3f);
+    ExpectColorNear(ScreenAt(66, 116), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        image->uvRect = UI::SheetCell(frame, 4, 2);
+        Frame();
+        // Inside the element, away from its edges where the stretched cell blends with black.
+        for (auto [x, y] : {std::pair{33, 83}, {50, 100}, {66, 116}, {33, 116}})
+            ExpectColorNear(ScreenAt(x, y), SHEET_COLOURS[frame], 2.0f / 255);
+        ExpectColorNear(ScreenAt(10, 10), BLACK, 1e-3f);
+    }
+}
+
+TEST_F(UiRenderTest, TextureImagesFollowTheirTexturesPixelsAndDrawNothingWithout) {
+    auto* image = Element("Picture")->AddComponent<UI::TextureImage>();
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-3f);  // no texture yet: no coloured box either
+
+    auto texture = std::make_shared<Texture>(Picture::Create(4, 4, PictureFormat::rgba32, RED));
+    image->texture = texture;
+    image->color = {0.5f, 1, 1, 1};
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), {0.5f, 0, 0, 1}, 2.0f / 255);
+    texture->picture() = Picture::Create(4, 4, PictureFormat::rgba32, GREEN);
+    texture->MarkChanged();
+    image->color = WHITE;
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), GREEN, 2.0f / 255);
+    image->texture = nullptr;
+    Frame();
+    ExpectColorNear(ScreenAt(50, 100), BLACK, 1e-3f);
+}
+
+TEST_F(UiRenderTest, PicturesArrivingAtRunTimeDecodeOrAreRefusedWithALine) {
+    const std::vector<uint8_t> png = EncodePng(SheetPicture());
+    auto decoded = Texture::Decode(png, "download.png");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width(), 40);
+    EXPECT_EQ(decoded->height(), 20);
+    EXPECT_FALSE(decoded->isPlaceholder());
+    ExpectColorNear(decoded->picture().GetPixel(0, 19), RED, 1e-3f);
+
+    const std::filesystem::path file = content / "downloaded.bin";
+    Write("downloaded.bin", std::string(png.begin(), png.end()));
+    auto loaded = Texture::LoadFile(file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width(), 40);
+
+    LogCapture capture;
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    EXPECT_EQ(Texture::Decode(truncated, "half.png"), nullptr);
+    EXPECT_EQ(Texture::Decode(std::vector<uint8_t>{'<', 'h', 't', 'm', 'l', '>'}, "page.png"), nullptr);
+    EXPECT_EQ(Texture::LoadFile(content / "missing.bin"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::error, "half.png")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains(LogLevel::error, "page.png")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains(LogLevel::error, "missing.bin")) << capture.Dump();
 }
 
 TEST_F(UiRenderTest, TouchesHitTheWorldThroughTheMainCamera) {

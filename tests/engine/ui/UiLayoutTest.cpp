@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ui/TextureImage.h"
 #include "tests/engine/ui/UiPlay.h"
 
 namespace UiTest {
@@ -15,6 +16,26 @@ std::string Show(const Vec2 c[4]) {
 }
 
 class Layout : public UiPlay {};
+
+TEST(SheetCell, FramesCountRowByRowFromTheTopLeftAndWrap) {
+    struct Case {
+        int frame, columns, rows;
+        UiRect cell;
+    };
+    const Case cases[] = {
+        {0, 4, 2, {0, 0.5f, 0.25f, 0.5f}},
+        {3, 4, 2, {0.75f, 0.5f, 0.25f, 0.5f}},
+        {5, 4, 2, {0.25f, 0, 0.25f, 0.5f}},
+        {8, 4, 2, {0, 0.5f, 0.25f, 0.5f}},     // round the loop
+        {-1, 4, 2, {0.75f, 0, 0.25f, 0.5f}},   // one back from the first
+        {2, 1, 3, {0, 0, 1, 1.0f / 3}},        // a column of cells
+        {7, 0, 0, {0, 0, 1, 1}},               // no cells: the whole picture
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SheetCell(c.frame, c.columns, c.rows), c.cell)
+            << "frame " << c.frame << " of " << c.columns << " x " << c.rows;
+    }
+}
 
 TEST_F(Layout, AnchorsPivotAndSizePlaceElementsOnTheScreen) {
     struct Case {
