@@ -14,6 +14,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ads/MaxMediation.h"
+#include "game/korvane/Korvane.h"
 
 namespace Korvane {
 
@@ -125,6 +126,12 @@ void GameApplication::RegisterCommands(Engine::DeveloperConsole& console) {
     });
     console.RegisterCommand("whoami", 0, 0, "Get current level's name",
                             [this, &console](const Args&) { console.Print(GetLevelName()); });
+    // The player's log says once that the backend is away; the console keeps every failure.
+    console.RegisterCommand("network", 0, 0, "Requests that could not reach the backend", [&console](const Args&) {
+        const auto& failures = Reachability::RecentFailures();
+        if (failures.empty()) console.Print("Every request reached the backend");
+        for (const std::string& line : failures) console.Print(line);
+    });
 }
 
 void GameApplication::GenerateLevelList(std::vector<std::string> levels) {

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Paths.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextureImage.h"
 #include "game/korvane/DeviceInfo.h"
 #include "game/korvane/Korvane.h"
 #include "game/korvane/TrackingManager.h"
@@ -93,8 +95,7 @@ Engine::Routine CrossPromo::LoadDefaultData() {
     }
     co_await Engine::NextFrame();
     if (auto bytes = Engine::ReadAssetBytes(DEFAULT_IMAGE_PATH); bytes && !bytes.Value().empty()) {
-        Engine::Picture picture = Engine::DecodeImage(bytes.Value(), DEFAULT_IMAGE_PATH);
-        if (picture) defaultData.texture = std::make_shared<Engine::Texture>(std::move(picture), DEFAULT_IMAGE_PATH);
+        defaultData.texture = Engine::Texture::Decode(bytes.Value(), DEFAULT_IMAGE_PATH);
     }
     co_await Engine::NextFrame();
     UpdateCrossPromoImageInfo(defaultData);
@@ -113,7 +114,7 @@ Engine::Routine CrossPromo::CheckingCrossPromoURL(std::shared_ptr<GameInfo> game
                                      Utils::GetBodyRawFromSerializeClass(body.ToJson()), 5);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error("Error: " + request->error(), TAG);
+        Logger::RequestError(*request, "Error: " + request->error(), TAG);
     } else if (request->responseCode() == 200) {
         try {
             cpResponses = SDK::GetCrossPromoArray(request->text());
@@ -163,7 +164,7 @@ Engine::Routine CrossPromo::DownloadingPromoAsset(std::string url, int index) {
     request->timeout = 30;
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error(request->error(), TAG);
+        Logger::RequestError(*request, request->error(), TAG);
         handler->Cancel();
     }
 }
@@ -173,17 +174,12 @@ void CrossPromo::PreloadingImage(int index) {
     auto file = PromoFile(index);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    auto bytes = Engine::ReadFileBytes(file);
-    if (!bytes) {
-        Logger::Important(bytes.Error(), "[CROSSPROMOTE]");
+    auto texture = Engine::Texture::LoadFile(file);
+    if (!texture) {
+        Logger::Important("cannot show " + PromoFileName(index) + "; the promotion is skipped", "[CROSSPROMOTE]");
         return;
     }
-    Engine::Picture picture = Engine::DecodeImage(bytes.Value(), PromoFileName(index));
-    if (!picture) {
-        Logger::Important("cannot decode " + PromoFileName(index), "[CROSSPROMOTE]");
-        return;
-    }
-    cpData[index].texture = std::make_shared<Engine::Texture>(std::move(picture), PromoFileName(index));
+    cpData[index].texture = std::move(texture);
     UpdateCrossPromoImageInfo(cpData[index]);
 }
 
@@ -287,7 +283,7 @@ void CrossPromo::OnCrossPromoTap(int index) {
 void CrossPromoButton::SetContent(int i) {
     gameObject().SetActive(true);
     if (replacementObject) replacementObject->SetActive(false);
-    if (nativeAdPanel) nativeAdPanel->SetActive(false);
+    if (auto* panel = nativeAdPanel.Get()) panel->gameObject().SetActive(false);
     if (normalPanel) normalPanel->SetActive(true);
     index = i;
     CrossPromo* promo = CrossPromo::Instance();
@@ -305,13 +301,22 @@ void CrossPromoButton::SetContent(int i) {
     crossPromoTime = 0;
     crossPromoFrame = 0;
     hasContent = true;
+    if (auto* shown = image.Get()) shown->texture = texture;
     PlaceFrame(0);
+    Trigger(SHOW_TRIGGER, HIDE_TRIGGER);
 }
 
 void CrossPromoButton::PlaceFrame(int frame) {
-    int c = std::max(crossPromoCol, 1), r = std::max(crossPromoRow, 1);
-    int row = frame / c, col = frame % c;
-    textureST = {1.0f / c, 1.0f / r, static_cast<float>(col) / c, static_cast<float>(r - 1 - row) / r};
+    Engine::UI::UiRect cell = Engine::UI::SheetCell(frame, crossPromoCol, crossPromoRow);
+    textureST = {cell.width, cell.height, cell.x, cell.y};
+    if (auto* shown = image.Get()) shown->uvRect = cell;
+}
+
+void CrossPromoButton::Trigger(const char* set, const char* cleared) {
+    Engine::Animator* a = animator.Get();
+    if (!a || !a->isActiveAndEnabled()) return;
+    a->ResetTrigger(cleared);
+    a->SetTrigger(set);
 }
 
 void CrossPromoButton::Update() {
@@ -326,10 +331,12 @@ void CrossPromoButton::Update() {
 }
 
 void CrossPromoButton::Hide() {
+    Trigger(HIDE_TRIGGER, SHOW_TRIGGER);
     gameObject().SetActive(false);
     if (replacementObject) replacementObject->SetActive(true);
     hasContent = false;
     texture.reset();
+    if (auto* shown = image.Get()) shown->texture.reset();
 }
 
 void CrossPromoButton::OnButtonPressed() {
@@ -351,11 +358,23 @@ INKSTORY_COMPONENT(Korvane::CrossPromo, "CrossPromo") {
 INKSTORY_COMPONENT(Korvane::CrossPromoButton, "CrossPromoButton") {
     using Korvane::CrossPromoButton;
     type.Field("GameName", &CrossPromoButton::GameName)
+        .Field("image", &CrossPromoButton::image)
+        .Field("animator", &CrossPromoButton::animator)
         .Field("normalPanel", &CrossPromoButton::normalPanel)
         .Field("nativeAdPanel", &CrossPromoButton::nativeAdPanel)
         .Field("replacementObject", &CrossPromoButton::replacementObject)
         .Operation("OnButtonPressed", &CrossPromoButton::OnButtonPressed)
         .Operation("Hide", &CrossPromoButton::Hide);
+}
+INKSTORY_COMPONENT(Korvane::NativeAdPanel, "NativeAdPanel") {
+    using Korvane::NativeAdPanel;
+    type.Field("advertiserName", &NativeAdPanel::advertiserName)
+        .Field("socialContext", &NativeAdPanel::socialContext)
+        .Field("body", &NativeAdPanel::body)
+        .Field("sponsored", &NativeAdPanel::sponsored)
+        .Field("mediaView", &NativeAdPanel::mediaView)
+        .Field("iconImage", &NativeAdPanel::iconImage)
+        .Field("callToActionButton", &NativeAdPanel::callToActionButton);
 }
 INKSTORY_COMPONENT(Korvane::ShowCrossPromo, "ShowCrossPromo") {
     type.Field("crossPromoButton", &Korvane::ShowCrossPromo::crossPromoButton);

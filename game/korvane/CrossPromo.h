@@ -16,10 +16,13 @@
 #include "game/korvane/Records.h"
 
 namespace Engine {
+class Animator;
 class Texture;
 namespace UI {
+class Selectable;
 class Text;
-}
+class TextureImage;
+}  // namespace UI
 }  // namespace Engine
 
 namespace Korvane {
@@ -51,6 +54,15 @@ private:
 };
 
 class CrossPromoButton;
+
+// Where a native ad would show in place of a promotion. No ad network fills it on this
+// platform; the tile only hides it.
+class NativeAdPanel : public Engine::Component {
+public:
+    Engine::Ref<Engine::UI::Text> advertiserName, socialContext, body, sponsored;
+    Engine::Ref<Engine::GameObject> mediaView, iconImage;
+    Engine::Ref<Engine::UI::Selectable> callToActionButton;
+};
 
 class CrossPromo : public Engine::SingletonPersistent<CrossPromo> {
 public:
@@ -108,15 +120,20 @@ private:
     bool checking_ = false;
 };
 
-// The promotion tile: plays the sheet at 20 frames a second.
+// The promotion tile: plays the sheet at 20 frames a second in its image, and tells its
+// animator "show" when it gets content and "hide" when it goes.
 class CrossPromoButton : public Engine::Component {
 public:
     static constexpr int NATIVE_AD_INDEX = -2;
     static constexpr float CROSS_PROMO_FRAME_TIME = 0.05f;
+    static constexpr const char* SHOW_TRIGGER = "show";
+    static constexpr const char* HIDE_TRIGGER = "hide";
 
     Engine::Ref<Engine::UI::Text> GameName;
+    Engine::Ref<Engine::UI::TextureImage> image;
+    Engine::Ref<Engine::Animator> animator;
     Engine::Ref<Engine::GameObject> normalPanel;
-    Engine::Ref<Engine::GameObject> nativeAdPanel;
+    Engine::Ref<NativeAdPanel> nativeAdPanel;
     Engine::Ref<Engine::GameObject> replacementObject;
     int index = -1;
     Engine::Vec2 crossPromoScale{1, 1};
@@ -135,6 +152,11 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    // A trigger left over from a moment the animator could not act on (its object was off)
+    // must not win over the newer one.
+    void Trigger(const char* set, const char* cleared);
 };
 
 class ShowCrossPromo : public Engine::Component {

@@ -90,7 +90,7 @@ Engine::Routine DeviceInfo::RequestingKVUID(const GameInfo& gameInfo, std::funct
                                      Utils::GetBodyRawFromSerializeClass(info.ToJson()), 5);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error(std::to_string(request->responseCode()) + " - Authen Error with message: " + request->error());
+        Logger::RequestError(*request, std::to_string(request->responseCode()) + " - Authen Error with message: " + request->error());
     } else if (request->responseCode() == 200) {
         // The body holds the player id: only its size is written down.
         Logger::Important("200 Authen response - " + std::to_string(request->text().size()) + " bytes");

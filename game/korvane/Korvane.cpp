@@ -84,6 +84,40 @@ void Logger::Warning(std::string_view message, std::string_view tag) {
 void Logger::Important(std::string_view message, std::string_view tag) { Engine::Log::Info(Line(message, tag)); }
 void Logger::Error(std::string_view message, std::string_view tag) { Engine::Log::Error(Line(message, tag)); }
 
+void Logger::RequestError(const Engine::WebRequest& request, std::string_view message, std::string_view tag) {
+    if (request.result() == Engine::WebRequestResult::connectionError) Reachability::Unreachable(Line(message, tag));
+    else Error(message, tag);
+}
+
+// ---- reachability ---------------------------------------------------------------------------
+
+namespace {
+struct ReachabilityState {
+    bool reported = false;
+    std::deque<std::string> recent;
+};
+ReachabilityState& Reach() {
+    static ReachabilityState state;
+    return state;
+}
+}  // namespace
+
+void Reachability::Answered() { Reach().reported = false; }
+
+void Reachability::Unreachable(std::string line) {
+    ReachabilityState& state = Reach();
+    state.recent.push_back(std::move(line));
+    if (state.recent.size() > MAX_RECENT) state.recent.pop_front();
+    if (!state.reported) {
+        state.reported = true;
+        Logger::Important(OFFLINE_LINE);
+    }
+}
+
+const std::deque<std::string>& Reachability::RecentFailures() { return Reach().recent; }
+bool Reachability::IsReportedUnreachable() { return Reach().reported; }
+void Reachability::ResetForTesting() { Reach() = {}; }
+
 // ---- offline store --------------------------------------------------------------------------
 
 std::string OfflineData::GetString(std::string_view key, std::string_view defaultValue) {

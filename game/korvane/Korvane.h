@@ -2,6 +2,7 @@
 // What every publisher service shares: the build's settings asset, endpoint URLs and request
 // building, the logger, the offline store, the files in the data folder and the native helper.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,27 @@ public:
     static void Warning(std::string_view message, std::string_view tag = TAG);
     static void Important(std::string_view message, std::string_view tag = TAG);
     static void Error(std::string_view message, std::string_view tag = TAG);
+    // A request that failed: an error line, unless the backend could not be reached at all
+    // (see Reachability), which a player's log hears about once, calmly.
+    static void RequestError(const Engine::WebRequest& request, std::string_view message,
+                             std::string_view tag = TAG);
+};
+
+// Whether the publisher's backend answers. Without a network or with the backend away every
+// service fails in turn; the first failure of such a run writes one ordinary line, and each
+// failure in full is kept in the list of recent failures (the developer console's "network"
+// command shows it). Any answer, even an error status, ends the run, so a later outage is
+// told again.
+class Reachability {
+public:
+    static constexpr const char* OFFLINE_LINE =
+        "The online services cannot be reached just now; the game plays on with what it has saved.";
+    static constexpr std::size_t MAX_RECENT = 20;
+    static void Answered();
+    static void Unreachable(std::string line);
+    static const std::deque<std::string>& RecentFailures();
+    static bool IsReportedUnreachable();
+    static void ResetForTesting();
 };
 
 // The SDK's front of the preference store.
@@ -123,7 +145,15 @@ public:
     static std::string PackageId();
 };
 
-// Waits for a request; every SDK request goes through here so a routine can hold it.
-inline auto Send(const std::shared_ptr<Engine::WebRequest>& request) { return Engine::WaitForRequest(request); }
+// Waits for a request; every SDK request goes through here so a routine can hold it, and so
+// every answer tells Reachability the backend is there.
+struct SdkRequestAwaiter : Engine::WebRequest::Awaiter {
+    void await_resume() const noexcept {
+        if (request && request->result() != Engine::WebRequestResult::connectionError) Reachability::Answered();
+    }
+};
+inline SdkRequestAwaiter Send(const std::shared_ptr<Engine::WebRequest>& request) {
+    return SdkRequestAwaiter{Engine::WaitForRequest(request)};
+}
 
 }  // namespace Korvane

@@ -50,7 +50,7 @@ Engine::Routine RemoteConfig::StartLoadingConfig(const GameInfo& gameInfo, Callb
                                      Utils::GetBodyRawFromSerializeClass(info.ToJson()), 5);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error("Error: " + request->error());
+        Logger::RequestError(*request, "Error: " + request->error());
         co_await LoadOfflineConfig(callbackRes, forceLoadDefault);
     } else if (request->responseCode() != 200) {
         co_await LoadOfflineConfig(callbackRes, forceLoadDefault);
@@ -82,7 +82,7 @@ Engine::Routine RemoteConfig::LoadOnlineConfig(const GameInfo& gameInfo, std::st
     co_await Send(request);
     std::string result;
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error("Error: " + request->error() + " - url: " + url);
+        Logger::RequestError(*request, "Error: " + request->error() + " - url: " + url);
         co_await RetryingWithProxyURL(gameInfo, url, [&result](const std::string& text) { result = text; });
     } else {
         result = request->text();
@@ -112,7 +112,7 @@ Engine::Routine RemoteConfig::RetryingWithProxyURL(const GameInfo& gameInfo, std
     auto request = Utils::GetRequest(ProxyRequestURL(gameInfo, url), "GET", nullptr, "", DOCUMENT_TIMEOUT);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error(request->error(), "[ProxyRetry-RemoteConfig]");
+        Logger::RequestError(*request, request->error(), "[ProxyRetry-RemoteConfig]");
         if (callbackDone) callbackDone("");
     } else if (callbackDone) {
         callbackDone(request->text());

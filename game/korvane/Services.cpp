@@ -28,7 +28,7 @@ Engine::Routine NewVersionChecker::CheckingNewVersion(std::shared_ptr<GameInfo> 
                                      Utils::GetBodyRawFromSerializeClass(body.ToJson()), 5);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error("Error: " + request->error());
+        Logger::RequestError(*request, "Error: " + request->error());
     } else if (request->responseCode() == 200) {
         try {
             auto answer = SDK::ResponseData::FromJson(SDK::ParseJson(request->text()));

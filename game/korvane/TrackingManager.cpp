@@ -185,7 +185,7 @@ Engine::Routine TrackingManager::SendingBatch(Route* route, std::vector<Queued> 
                                      Utils::GetBodyRawFromSerializeClass(message.ToJson()), 5);
     co_await Send(request);
     if (request->isNetworkError() || request->isHttpError()) {
-        Logger::Error(std::to_string(request->responseCode()) + " - Send event Error: " + request->error());
+        Logger::RequestError(*request, std::to_string(request->responseCode()) + " - Send event Error: " + request->error());
         for (auto& q : batch) route->queue->push_back(std::move(q));
         co_return;
     }
@@ -209,7 +209,7 @@ Engine::Routine TrackingManager::SendingImpressionEvent(TrackingImpressionEvent 
         auto request = Utils::GetRequest(gameInfo->ApiBase() + impressionURL, "POST", &gameInfo->korvaneToken, body, 30);
         co_await Send(request);
         if (request->isNetworkError() || request->isHttpError()) {
-            Logger::Error(std::to_string(request->responseCode()) + " - Send event Error: " + request->error());
+            Logger::RequestError(*request, std::to_string(request->responseCode()) + " - Send event Error: " + request->error());
         } else if (request->responseCode() == 200) {
             co_return;
         } else {

@@ -52,21 +52,50 @@ std::string NewPlayerId(std::mt19937_64& random) {
 
 }  // namespace
 
+// A little game icon per promotion, 4 x 2 cells of 256 pixels played at 20 a second: a paper
+// boat rocking on the waves under a sky of the promotion's own colour.
 std::vector<unsigned char> PromotionSheet(int index) {
-    constexpr int CELL = 256, COLS = 4, ROWS = 2;
+    constexpr int CELL = 256, COLS = 4, ROWS = 2, FRAMES = COLS * ROWS;
+    constexpr float TAU = 6.2831853f;
     auto sheet = Engine::Picture::Create(CELL * COLS, CELL * ROWS, Engine::PictureFormat::rgba32);
-    const Engine::Color tints[] = {{0.95f, 0.55f, 0.2f, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.5f, 0.85f, 0.4f, 1}};
-    Engine::Color tint = tints[index % 3];
-    for (int frame = 0; frame < COLS * ROWS; ++frame) {
-        int col = frame % COLS, row = frame / COLS;
-        int x0 = col * CELL, y0 = (ROWS - 1 - row) * CELL;  // pixel rows count from the bottom
-        float angle = frame * 6.2831853f / (COLS * ROWS);
-        float cx = CELL / 2 + std::cos(angle) * 60, cy = CELL / 2 + std::sin(angle) * 60;
+    const Engine::Color skies[] = {{0.99f, 0.78f, 0.55f, 1}, {0.62f, 0.80f, 0.98f, 1}, {0.74f, 0.92f, 0.66f, 1}};
+    const Engine::Color sails[] = {{0.93f, 0.36f, 0.25f, 1}, {0.98f, 0.80f, 0.25f, 1}, {0.55f, 0.35f, 0.80f, 1}};
+    const Engine::Color sky = skies[index % 3], sail = sails[index % 3];
+    const Engine::Color sea{0.16f, 0.42f, 0.68f, 1}, foam{0.86f, 0.94f, 1, 1}, paper{0.98f, 0.97f, 0.93f, 1};
+    const Engine::Color ink{0.13f, 0.15f, 0.24f, 1};
+    auto inTriangle = [](float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
+        auto side = [&](float x0, float y0, float x1, float y1) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
+        float d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
+        return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+    };
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        const int col = frame % COLS, row = frame / COLS;
+        const int x0 = col * CELL, y0 = (ROWS - 1 - row) * CELL;  // pixel rows count from the bottom
+        const float phase = frame * TAU / FRAMES;
+        const float bob = 7 * std::sin(phase), tilt = 0.12f * std::cos(phase);
+        const float boatX = CELL / 2.0f, boatY = 96 + bob;  // y up from the bottom of the cell
+        const float cosT = std::cos(tilt), sinT = std::sin(tilt);
         for (int y = 0; y < CELL; ++y) {
             for (int x = 0; x < CELL; ++x) {
-                float d = std::hypot(x - cx, y - cy);
-                Engine::Color c = d < 50 ? tint : Engine::Color{1, 1, 1, 1};
-                if (x < 6 || y < 6 || x >= CELL - 6 || y >= CELL - 6) c = {0.15f, 0.15f, 0.2f, 1};
+                // The sky lightens upwards; the sun sits top right.
+                float t = static_cast<float>(y) / CELL;
+                Engine::Color c{sky.r + (1 - sky.r) * t * 0.5f, sky.g + (1 - sky.g) * t * 0.5f,
+                                sky.b + (1 - sky.b) * t * 0.5f, 1};
+                if (std::hypot(x - 196.0f, y - 200.0f) < 26) c = {1, 0.95f, 0.7f, 1};
+                // The boat, turned by the tilt about its keel.
+                float bx = (x - boatX) * cosT + (y - boatY) * sinT, by = -(x - boatX) * sinT + (y - boatY) * cosT;
+                bool hull = inTriangle(bx, by, -70, 18, 70, 18, 0, -26) && by <= 18 && by >= -12;
+                bool sailPart = inTriangle(bx, by, -6, 24, -6, 104, -58, 30);
+                bool sailRight = inTriangle(bx, by, 6, 24, 6, 88, 46, 30);
+                if (hull) c = paper;
+                if (sailPart) c = sail;
+                if (sailRight) c = paper;
+                if (std::abs(bx) < 2.5f && by > 14 && by < 108) c = ink;  // the mast
+                // Waves in front of the hull's bottom, travelling with the frames.
+                float wave = 84 + 9 * std::sin(x * TAU / 128 - phase) + 4 * std::sin(x * TAU / 53 + 2 * phase);
+                if (y < wave) c = sea;
+                if (y < wave && y > wave - 5) c = foam;
+                if (x < 6 || y < 6 || x >= CELL - 6 || y >= CELL - 6) c = ink;
                 sheet.SetPixel(x0 + x, y0 + y, c);
             }
         }

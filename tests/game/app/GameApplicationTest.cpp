@@ -44,6 +44,7 @@ TEST(GameApplicationTest, DebugModeIsOffWithoutAnApplicationObject) {
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/app/CheatManager.h"
+#include "game/korvane/Korvane.h"
 #include "game/events/EventChannels.h"
 
 namespace {
@@ -118,6 +119,20 @@ TEST_F(ShellFixture, DebugModeOnceMakesOneConsoleWithTheLevelCommands) {
         EXPECT_EQ(c->maxArguments, w.max) << w.name;
         EXPECT_EQ(c->help, w.help) << w.name;
     }
+}
+
+TEST_F(ShellFixture, TheConsoleListsTheRequestsThatCouldNotReachTheBackend) {
+    Korvane::Reachability::ResetForTesting();
+    Engine::DeveloperConsole& console = Console();
+    EXPECT_TRUE(console.Execute("network"));
+    EXPECT_EQ(console.lines().back(), "Every request reached the backend");
+    Korvane::Reachability::Unreachable("[Korvane]Error: Couldn't connect to server");
+    Korvane::Reachability::Unreachable("[CrossPromo]Error: Couldn't connect to server");
+    EXPECT_TRUE(console.Execute("network"));
+    ASSERT_GE(console.lines().size(), 2u);
+    EXPECT_EQ(console.lines().back(), "[CrossPromo]Error: Couldn't connect to server");
+    EXPECT_EQ(console.lines()[console.lines().size() - 2], "[Korvane]Error: Couldn't connect to server");
+    Korvane::Reachability::ResetForTesting();
 }
 
 TEST_F(ShellFixture, ConsoleCommandsSetTheTestLevelAndRefuseBadArguments) {

@@ -2,10 +2,13 @@
 // the binary files, without a backend.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/platform/BinaryObject.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/TextureImage.h"
 #include "game/korvane/CrossPromo.h"
 #include "game/korvane/DeviceInfo.h"
 #include "game/korvane/Korvane.h"
@@ -172,6 +175,77 @@ TEST_F(CrossPromoTest, TheSheetIsCutIntoCellsAndPlayedAtTwentyFramesASecond) {
     EXPECT_LE(button->crossPromoFrame, 7);
     world.Step(3);
     EXPECT_EQ(button->crossPromoFrame, 0);
+}
+
+// The tile as the win screen places it: its picture in a child, the game's own animator.
+class CrossPromoTileTest : public CrossPromoTest {
+protected:
+    Engine::UI::TextureImage* sheet = nullptr;
+    Engine::Animator* animator = nullptr;
+    void SetUp() override {
+        CrossPromoTest::SetUp();
+        sheet = Engine::GameObject::Create("Sheet", &button->transform())->AddComponent<Engine::UI::TextureImage>();
+        std::string error;
+        animator = button->gameObject().AddComponent<Engine::Animator>();
+        animator->controller = Engine::AnimatorController::Load("animations/promo_tile.controller.json", error);
+        ASSERT_TRUE(animator->controller) << error;
+        animator->restartOnEnable = true;
+        button->image = sheet;
+        button->animator = animator;
+        world.Step();
+    }
+};
+
+TEST_F(CrossPromoTileTest, ThePictureShowsTheSheetCellByCellWhileTheTileShows) {
+    Add("a", true);
+    promo->UpdateButton(*button, false);
+    EXPECT_EQ(sheet->texture, promo->GetTexture(0));
+    EXPECT_EQ(sheet->uvRect, Engine::UI::SheetCell(0, 4, 2));
+    std::vector<int> cells;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        EXPECT_EQ(sheet->uvRect, Engine::UI::SheetCell(button->crossPromoFrame, 4, 2)) << "step " << i;
+        if (cells.empty() || cells.back() != button->crossPromoFrame) cells.push_back(button->crossPromoFrame);
+    }
+    // Half a second at 20 cells a second: every cell once, in order, and round again.
+    EXPECT_EQ(cells, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2}));
+
+    // One cell only: shown whole and never stepped.
+    promo->cpData.clear();
+    Add("b", true, 256, 256);
+    promo->crossPromoIndex = 0;
+    promo->UpdateButton(*button, false);
+    world.Step(10);
+    EXPECT_EQ(sheet->uvRect, (Engine::UI::UiRect{0, 0, 1, 1}));
+
+    button->Hide();
+    EXPECT_EQ(sheet->texture, nullptr) << "a hidden tile keeps no picture alive";
+}
+
+TEST_F(CrossPromoTileTest, TheAnimatorHearsShowAndHideAndAStaleHideLosesToTheNextShow) {
+    Add("a", true);
+    // An animator that starts over on enabling forgets old triggers by itself; one that goes
+    // on where it was must not find the hide of a moment it was off.
+    for (bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "restarting animator" : "animator going on");
+        animator->restartOnEnable = restart;
+        promo->isEnableCP = true;
+        promo->UpdateButton(*button, false);
+        world.Step();
+        EXPECT_EQ(animator->CurrentStateName(), "Appear");
+        world.Step(40);
+        EXPECT_EQ(animator->CurrentStateName(), "Shown");
+
+        promo->isEnableCP = false;
+        promo->UpdateButton(*button, false);  // hides: the trigger is set, then the tile goes off
+        EXPECT_FALSE(button->gameObject().activeSelf());
+        promo->isEnableCP = true;
+        promo->UpdateButton(*button, false);
+        world.Step(3);
+        EXPECT_EQ(animator->CurrentStateName(), "Appear") << "the hide set before the tile went off came back";
+        world.Step(40);
+        EXPECT_EQ(animator->CurrentStateName(), "Shown");
+    }
 }
 
 TEST_F(CrossPromoTest, ShownPromotionsRotateAndOnlyLoadedOnesAreShown) {

@@ -1,6 +1,8 @@
 // The publisher services over real HTTP against the development backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/ServiceSdks.h"
@@ -162,6 +164,39 @@ TEST_F(ServicesTest, APushManagerGoneBeforeTheClientAnswersIsNotCalledBack) {
     client.Pump();
     client.Pump();
     EXPECT_EQ(client.OnTokenReceived.Count(), before) << "the answer subscribed a manager that is gone";
+}
+
+TEST_F(ServicesTest, ABackendThatCannotBeReachedIsToldOnceCalmlyAndEachFailureKeptForDevelopers) {
+    Reachability::ResetForTesting();
+    Engine::LogCapture log;
+    Engine::Log::SetConsoleEnabled(false);
+    for (const char* endpoint : {"auth", "config"}) backend->SetFault(endpoint, Fault::refuse);
+    EXPECT_EQ(RequestKVUID(), "");
+    EXPECT_FALSE(LoadConfig().empty()) << "the stored or packaged configuration still comes";
+    EXPECT_EQ(log.Count(Engine::LogLevel::error), 0u) << log.Dump();
+    auto offlineLines = [&] {
+        return std::count_if(log.Records().begin(), log.Records().end(), [](const Engine::LogRecord& r) {
+            return r.level == Engine::LogLevel::info && r.text.find(Reachability::OFFLINE_LINE) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(offlineLines(), 1) << log.Dump();
+    EXPECT_FALSE(log.Contains("Couldn't connect")) << log.Dump();
+    ASSERT_EQ(Reachability::RecentFailures().size(), 2u) << "each failure in full, for developers";
+    EXPECT_NE(Reachability::RecentFailures()[0].find("Authen Error"), std::string::npos);
+
+    // An answer, even a failing one, means the backend is there: a 500 is an error again, and
+    // a later outage is told again, once.
+    backend->ClearFaults();
+    backend->SetFault("auth", Fault::serverError);
+    EXPECT_EQ(RequestKVUID(), "");
+    EXPECT_EQ(log.Count(Engine::LogLevel::error), 1u) << log.Dump();
+    backend->SetFault("auth", Fault::refuse);
+    RequestKVUID();
+    RequestKVUID();
+    EXPECT_EQ(offlineLines(), 2) << log.Dump();
+    EXPECT_EQ(Reachability::RecentFailures().size(), 4u);
+    Engine::Log::SetConsoleEnabled(true);
+    Reachability::ResetForTesting();
 }
 
 TEST_F(ServicesTest, PromotionsAreFetchedInstalledGamesDroppedAndImagesStreamedToFiles) {
