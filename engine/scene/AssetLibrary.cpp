@@ -70,4 +70,15 @@ std::string AssetLibrary::PathOf(const void* asset) const {
 
 void AssetLibrary::Clear() { CurrentEntries().clear(); }
 
+size_t AssetLibrary::UnloadUnused() {
+    Entries& entries = CurrentEntries();
+    size_t before = entries.size();
+    // A material dropped in one pass can leave its texture held by nobody for the next.
+    for (size_t count = entries.size() + 1; count != entries.size();) {
+        count = entries.size();
+        std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return e->asset.use_count() == 1; });
+    }
+    return before - entries.size();
+}
+
 }  // namespace Engine

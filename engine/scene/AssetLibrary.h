@@ -21,6 +21,10 @@ public:
     std::string PathOf(const void* asset) const;
     bool HasLoader(std::type_index type) const;
     void Clear();  // forget the current World's cached assets (tests, content reloads)
+    // Forgets the current World's assets that nothing outside the library holds any more (an
+    // asset held only by another such asset goes too); the next Load reads them afresh.
+    // Returns how many went.
+    size_t UnloadUnused();
 
     struct Entry;
     using Entries = std::vector<std::unique_ptr<Entry>>;

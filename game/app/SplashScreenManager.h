@@ -45,7 +45,6 @@ protected:
 
 private:
     Engine::Routine Sequence();
-    Engine::Routine OfflineStep();
     double loadingSeconds_ = 0;
     bool finished_ = false;
     bool deviceLoaded_ = false;

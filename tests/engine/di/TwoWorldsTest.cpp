@@ -71,6 +71,35 @@ TEST(TwoWorldsTest, EachWorldLoadsItsOwnCopyOfAnAsset) {
     EXPECT_EQ(AssetLibrary::Instance().PathOf(inB.get()), "drawings/board");
 }
 
+// An asset that holds another, as a material its texture.
+struct Frame {
+    std::shared_ptr<void> picture;
+};
+[[maybe_unused]] const bool frameLoader = RegisterAssetLoader<Frame>("frame", [](const std::string& path, std::string& error) {
+    auto frame = std::make_shared<Frame>();
+    frame->picture = AssetLibrary::Instance().Load(typeid(Canvas), path + ".picture", error);
+    return frame;
+});
+
+TEST(TwoWorldsTest, UnusedAssetsOfAWorldAreForgottenAndHeldOnesKept) {
+    std::string error;
+    World world;
+    auto& library = AssetLibrary::Instance();
+    auto held = library.Load(typeid(Canvas), "drawings/held", error);
+    static_cast<Canvas*>(held.get())->strokes = 5;
+    library.Load(typeid(Canvas), "drawings/dropped", error);
+    auto frame = library.Load(typeid(Frame), "frames/kept", error);
+    library.Load(typeid(Frame), "frames/gone", error);  // and, through it, its picture
+
+    EXPECT_EQ(library.UnloadUnused(), 3u);
+    EXPECT_EQ(library.Load(typeid(Canvas), "drawings/held", error), held) << "still in use: the same one";
+    EXPECT_EQ(library.PathOf(static_cast<Frame*>(frame.get())->picture.get()), "frames/kept.picture");
+    auto again = library.Load(typeid(Canvas), "drawings/dropped", error);
+    EXPECT_EQ(static_cast<Canvas*>(again.get())->strokes, 0) << "read afresh";
+    again.reset();
+    EXPECT_EQ(library.UnloadUnused(), 1u);
+}
+
 TEST(TwoWorldsTest, EndingWorldsInAnyOrderNeverLeavesTheCurrentOneDangling) {
     auto first = std::make_unique<World>();
     auto second = std::make_unique<World>();
