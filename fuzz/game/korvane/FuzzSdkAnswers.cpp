@@ -1,5 +1,5 @@
 // Everything the publisher's backend (or a file it shaped) can hand the game: the first byte
-// picks the reader, the rest is the answer. Readers must refuse with an exception the SDK
+// picks the reader (modulo 9), the rest is the answer. Readers must refuse with an exception the SDK
 // catches, never crash; what they accept must survive a write and a second read unchanged.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/BinaryObject.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Texture.h"
+#include "game/korvane/CrossPromo.h"
 #include "game/korvane/DeviceInfo.h"
 #include "game/korvane/Korvane.h"
 #include "game/korvane/Records.h"
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::span<const uint8_t> bytes(data + 1, size - 1);
     try {
-        switch (data[0] % 7) {
+        switch (data[0] % 9) {
             case 0: ResponseData::FromJson(ParseJson(text)); break;
             case 1: RoundTrip(GameConfig::FromJson(ParseJson(text))); break;
             case 2:
@@ -49,7 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (decoded) RoundTrip(GameConfig::FromJson(decoded.Value()));
                 break;
             }
-            case 6: Engine::DecodeImage(bytes, "promotion image"); break;
+            case 6: Engine::Texture::Decode(bytes, "promotion image"); break;
+            case 7: {  // "tracking.bin" of an older build
+                auto decoded = Engine::DecodeBinaryObject(bytes, "TrackingEvents", 1, "'tracking.bin'");
+                if (decoded && decoded.Value().is_array()) {
+                    for (const auto& e : decoded.Value()) RoundTrip(TrackingEvent::FromJson(e));
+                }
+                break;
+            }
+            case 8: {  // one promotion ("cp_def.bin"), cut into cells as its tile would
+                Korvane::CrossPromo::CrossPromoData promo;
+                promo.response = CrossPromoResponse::FromJson(ParseJson(text));
+                RoundTrip(*promo.response);
+                static const auto sheet = std::make_shared<Engine::Texture>(Engine::Picture::Create(64, 32));
+                promo.texture = sheet;
+                Korvane::CrossPromo::UpdateCrossPromoImageInfo(promo);
+                Check(promo.cellSize > 0 && promo.gridSize.x >= 0 && promo.gridSize.y >= 0);
+                break;
+            }
         }
     } catch (const RecordError&) {
     } catch (const std::runtime_error&) {
