@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/di/Injector.h"
 #include "engine/input/EventSystem.h"
@@ -28,7 +30,7 @@ namespace TestPlay {
 
 namespace fs = std::filesystem;
 
-ScenePlay::ScenePlay(fs::path content) {
+ScenePlay::ScenePlay(fs::path content) : content_(content) {
     std::string pattern = (fs::temp_directory_path() / "inkstory-play-XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary data folder could be made";
     data_ = pattern;
@@ -88,6 +90,33 @@ void ScenePlay::Seconds(double seconds) { world_->StepSeconds(seconds); }
 Data::LevelId ScenePlay::CurrentLevel() {
     auto progression = world().FindObjectsOfType<Data::ProgressionManager>();
     return progression.empty() ? Data::LevelId{} : progression.front()->CurrentLevelIndex();
+}
+
+Data::LevelId ScenePlay::LevelOfMinigame(std::string_view scene, const fs::path& content) {
+    std::ifstream in(content / "story/story.json");
+    nlohmann::json story = nlohmann::json::parse(in, nullptr, false);
+    if (story.is_discarded()) return {-1, -1, -1};
+    const auto& chapters = story["chapters"];
+    for (int c = 0; c < static_cast<int>(chapters.size()); ++c) {
+        const auto& hubs = chapters[c]["hubs"];
+        for (int h = 0; h < static_cast<int>(hubs.size()); ++h) {
+            const auto& levels = hubs[h]["levels"];
+            for (int l = 0; l < static_cast<int>(levels.size()); ++l) {
+                if (levels[l].value("minigameSceneName", "") == scene) return {c, h, l};
+            }
+        }
+    }
+    return {-1, -1, -1};
+}
+
+::testing::AssertionResult ScenePlay::PlayLevelOf(std::string_view scene) {
+    const Data::LevelId level = LevelOfMinigame(scene, content_);
+    if (level.chapter < 0) return ::testing::AssertionFailure() << scene << " is not in the story";
+    Engine::PreferenceStore::Shared().SetString("CurrentLevelId", std::to_string(level.chapter) + "_" +
+                                                                      std::to_string(level.hub) + "_" +
+                                                                      std::to_string(level.level));
+    if (auto booted = Boot(); !booted) return booted;
+    return ToMinigame(scene);
 }
 
 ::testing::AssertionResult ScenePlay::ReachLevel(Data::LevelId level, double seconds) {

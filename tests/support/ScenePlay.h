@@ -65,12 +65,16 @@ public:
     ::testing::AssertionResult Stroke(const std::vector<Engine::Vec3>& worldPoints, int framesPerPoint = 1);
     // Presses the Next a cut scene or the win screen waits on; false when none waits.
     bool PressNext();
+    // The level of the story whose minigame is `scene`, or (-1, -1, -1).
+    static Data::LevelId LevelOfMinigame(std::string_view scene, const std::filesystem::path& content = "content");
+    // Boots with a save at the level whose minigame is `scene` and presses through to it.
+    ::testing::AssertionResult PlayLevelOf(std::string_view scene);
     // Presses Next through cut scenes until the minigame scene has started (a puzzle of it not
     // yet won or lost) and its fade is over.
     ::testing::AssertionResult ToMinigame(std::string_view scene, double seconds = 60);
 
 private:
-    std::filesystem::path data_;
+    std::filesystem::path data_, content_;
     Engine::LogCapture log_;
     std::unique_ptr<Engine::World> world_;
     bool console_ = true;

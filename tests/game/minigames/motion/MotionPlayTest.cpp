@@ -2,13 +2,10 @@
 // strokes on the drawing area, real physics on the virtual clock, a wrong move first in each.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/core/PathMeasure.h"
-#include "engine/platform/PreferenceStore.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigames/motion/DoodleDunk.h"
 #include "game/minigames/motion/DrawPlatforms.h"
@@ -29,30 +26,7 @@ protected:
     TestPlay::ScenePlay play;
 
     // Boots with a save at the level whose minigame is `scene`, and waits for it to start.
-    void PlayLevel(const std::string& scene) {
-        const Data::LevelId level = LevelOf(scene);
-        ASSERT_TRUE(level.chapter >= 0) << scene << " is not in the story";
-        Engine::PreferenceStore::Shared().SetString(
-            "CurrentLevelId", std::to_string(level.chapter) + "_" + std::to_string(level.hub) + "_" + std::to_string(level.level));
-        ASSERT_TRUE(play.Boot());
-        ASSERT_TRUE(play.ToMinigame(scene));
-    }
-    static Data::LevelId LevelOf(const std::string& scene) {
-        std::ifstream in("content/story/story.json");
-        nlohmann::json story = nlohmann::json::parse(in, nullptr, false);
-        if (story.is_discarded()) return {-1, -1, -1};
-        const auto& chapters = story["chapters"];
-        for (int c = 0; c < static_cast<int>(chapters.size()); ++c) {
-            const auto& hubs = chapters[c]["hubs"];
-            for (int h = 0; h < static_cast<int>(hubs.size()); ++h) {
-                const auto& levels = hubs[h]["levels"];
-                for (int l = 0; l < static_cast<int>(levels.size()); ++l) {
-                    if (levels[l].value("minigameSceneName", "") == scene) return {c, h, l};
-                }
-            }
-        }
-        return {-1, -1, -1};
-    }
+    void PlayLevel(const std::string& scene) { ASSERT_TRUE(play.PlayLevelOf(scene)); }
     SequencedPuzzleManager* Puzzle() { return play.Get<SequencedPuzzleManager>("Puzzle"); }
     // The story moves on from the level the test began in (to the next one, or to its end).
     ::testing::AssertionResult MovedOn(double seconds = 20) {
