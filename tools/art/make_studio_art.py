@@ -3,10 +3,11 @@
 
     tools/art/make_studio_art.py [--out content/art]
 """
+import math
 import random
 
-from make_art import (write_art, BARK, BARK_DARK, CREAM, GLOW, INK, INK_SOFT, LEAF, TEAL, WARM, WHITE, linear,
-                      sky_stars, svg)
+from make_art import (write_art, BARK, BARK_DARK, CORAL, CREAM, GLOW, INK, INK_SOFT, LEAF, TEAL, WARM, WHITE,
+                      linear, radial, sky_stars, svg)
 
 # The drawing board. Its red channel is exactly 0: the capture reads red as chalk.
 BOARD = "#003a2e"
@@ -92,6 +93,125 @@ def flower_default():
     return svg(256, 256, petals + dashed("M128 140 V236"))
 
 
+# ---- the tracing levels: join the dots on paper, paint Inky's face ----------------------------
+#
+# Shapes are drawn in world units around the board (5 x 5, centred at BOARD_CENTRE), so their
+# points are the dots of the scenes (tools/levels/make_studio_brush_scenes.py reads them here).
+BOARD_SIDE = 5.0
+BOARD_CENTRE = (0.0, -0.6)
+CANVAS_HALF = 3.2  # the canvas picture covers the world square of this half size around (0, 0)
+
+DOT_SHAPES = {
+    # A star in one stroke: every second point of five.
+    "star": [(0.0, 1.3), (1.117, -2.137), (-1.807, -0.013), (1.807, -0.013), (-1.117, -2.137)],
+    # A fish: nose, over the back to the bottom of the tail, up the tail, under the belly.
+    "fish": [(2.0, -0.6), (0.4, 0.6), (-1.9, -1.6), (-1.9, 0.4), (0.4, -1.8)],
+    # A kite and its tail.
+    "kite": [(-1.4, 0.0), (0.0, 1.5), (1.4, 0.0), (0.0, -1.9), (0.6, -2.4), (-0.3, -2.85)],
+}
+DOT_BLOTS = {
+    "star": [(1.5, 0.9), (-1.9, -2.45)],
+    "fish": [(1.3, 1.3), (-0.7, -2.7)],
+    "kite": [(-1.6, 1.3), (1.7, -1.6)],
+}
+SHAPE_COLOURS = {"star": WARM, "fish": TEAL, "kite": CORAL}  # of the joined pictures
+# Inky's face patterns, each painted in one stroke.
+FACE_PATTERNS = {
+    "swirl_left": [(-1.05, -1.0), (-1.5, -0.8), (-1.9, -1.15), (-1.7, -1.6), (-1.25, -1.65)],
+    "swirl_right": [(1.05, -1.0), (1.5, -0.8), (1.9, -1.15), (1.7, -1.6), (1.25, -1.65)],
+    "heart": [(0.0, 0.25), (-0.5, 0.75), (-0.28, 1.15), (0.0, 0.9), (0.28, 1.15), (0.5, 0.75)],
+}
+PATTERN_COLOURS = {"swirl_left": TEAL, "swirl_right": TEAL, "heart": CORAL}
+FACE_PAINT = WARM
+
+
+def board_svg(body, defs=""):
+    """An SVG of the board's square in world units, y up."""
+    x0, y0 = BOARD_CENTRE[0] - BOARD_SIDE / 2, BOARD_CENTRE[1] - BOARD_SIDE / 2
+    px = 400
+    k = px / BOARD_SIDE
+    return svg(px, px, f'<g transform="scale({k:.4f} {-k:.4f}) translate({-x0:.4f} {-(y0 + BOARD_SIDE):.4f})">{body}</g>', defs)
+
+
+def polyline(points, colour, width, closed=False, smooth=False):
+    """A line through the points; `smooth` rounds it through them (a Catmull-Rom curve)."""
+    if smooth and len(points) > 2:
+        pts = [points[-1]] + points + [points[0], points[1]] if closed else [points[0]] + points + [points[-1]]
+        d = f"M{pts[1][0]:.3f} {pts[1][1]:.3f}"
+        for i in range(1, len(pts) - 2):
+            p0, p1, p2, p3 = pts[i - 1], pts[i], pts[i + 1], pts[i + 2]
+            c1 = (p1[0] + (p2[0] - p0[0]) / 6, p1[1] + (p2[1] - p0[1]) / 6)
+            c2 = (p2[0] - (p3[0] - p1[0]) / 6, p2[1] - (p3[1] - p1[1]) / 6)
+            d += f" C{c1[0]:.3f} {c1[1]:.3f} {c2[0]:.3f} {c2[1]:.3f} {p2[0]:.3f} {p2[1]:.3f}"
+    else:
+        d = "M" + " L".join(f"{x:.3f} {y:.3f}" for x, y in points) + (" Z" if closed else "")
+    return (f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="{width}" stroke-linecap="round" '
+            'stroke-linejoin="round"/>')
+
+
+def paper_clear():
+    return svg(8, 8, f'<rect width="8" height="8" fill="{PAPER}"/>')
+
+
+def paint_dot():
+    return svg(64, 64, f'<circle cx="32" cy="32" r="28" fill="{INK_SOFT}" stroke="{CREAM}" stroke-width="5"/>')
+
+
+def paint_dot_lit():
+    defs = radial("lit", [(0, GLOW, 1), (0.55, WARM, 1), (1, WARM, 0)])
+    return svg(64, 64, '<circle cx="32" cy="32" r="32" fill="url(#lit)"/>', defs)
+
+
+def face_dot():
+    return svg(48, 48, f'<circle cx="24" cy="24" r="18" fill="none" stroke="{CREAM}" stroke-width="5" '
+                       f'stroke-dasharray="7 5" opacity="0.9"/><circle cx="24" cy="24" r="6" fill="{CREAM}"/>')
+
+
+def ink_blot():
+    rng = random.Random(5)
+    body = f'<circle cx="48" cy="48" r="30" fill="{INK}"/>'
+    for i in range(9):
+        a = i * 40 + rng.uniform(-12, 12)
+        r = rng.uniform(30, 42)
+        x, y = 48 + r * math.cos(math.radians(a)), 48 + r * math.sin(math.radians(a))
+        body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{rng.uniform(5, 10):.1f}" fill="{INK}"/>'
+    body += f'<ellipse cx="38" cy="36" rx="9" ry="5" fill="{WHITE}" opacity="0.25"/>'
+    return svg(96, 96, body)
+
+
+def face_board():
+    """The face-paint canvas's clear picture: the canvas square (world units around (0, 0)) with
+    Inky's face on the board."""
+    k = 768 / (2 * CANVAS_HALF)
+    face = (f'<rect x="-3.2" y="-3.2" width="6.4" height="6.4" fill="#f6d9b8"/>'
+            # The drop: tip at the top, round below.
+            f'<path d="M0 2.05 C0.6 1.1 2.35 0.1 2.35 -1.15 C2.35 -2.3 1.3 -3.0 0 -3.0 C-1.3 -3.0 -2.35 -2.3 -2.35 -1.15 '
+            f'C-2.35 0.1 -0.6 1.1 0 2.05 Z" fill="{INK}"/>'
+            f'<ellipse cx="-0.85" cy="1.0" rx="0.14" ry="0.32" fill="{WHITE}" opacity="0.2" transform="rotate(-25 -0.85 1.0)"/>')
+    for ex in (-0.8, 0.8):
+        face += f'<ellipse cx="{ex}" cy="-0.35" rx="0.4" ry="0.46" fill="{WHITE}"/>'
+        face += f'<circle cx="{ex + 0.08}" cy="-0.42" r="0.22" fill="{INK}"/><circle cx="{ex + 0.16}" cy="-0.32" r="0.08" fill="{WHITE}"/>'
+    face += f'<path d="M-0.45 -1.9 Q0 -2.35 0.45 -1.9" fill="none" stroke="{WHITE}" stroke-width="0.1" stroke-linecap="round"/>'
+    return svg(768, 768, f'<g transform="scale({k:.4f} {-k:.4f}) translate(3.2 -3.2)">{face}</g>')
+
+
+def pattern_done(name):
+    points = FACE_PATTERNS[name]
+    return board_svg(polyline(points, PATTERN_COLOURS[name], 0.2, closed=name == "heart", smooth=True))
+
+
+def thumb(name):
+    """A finished picture small, for the row of pictures above the board."""
+    points = DOT_SHAPES[name]
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    cx, cy, half = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2, max(max(xs) - min(xs), max(ys) - min(ys)) / 2 + 0.4
+    k = 64 / half
+    pts = points + [points[0]] if name != "kite" else points
+    d = "M" + " L".join(f"{64 + (x - cx) * k:.1f} {64 - (y - cy) * k:.1f}" for x, y in pts)
+    return svg(128, 128, f'<path d="{d}" fill="none" stroke="{SHAPE_COLOURS[name]}" stroke-width="10" '
+                         'stroke-linecap="round" stroke-linejoin="round"/>')
+
+
 ART = {
     "hub_studio.svg": hub_studio,
     "studio_board.svg": board_clear,
@@ -101,6 +221,14 @@ ART = {
     "icon_done.svg": icon_done,
     "studio_door_default.svg": door_default,
     "studio_flower_default.svg": flower_default,
+    "paint_paper.svg": paper_clear,
+    "paint_dot.svg": paint_dot,
+    "paint_dot_lit.svg": paint_dot_lit,
+    "paint_face_dot.svg": face_dot,
+    "paint_blot.svg": ink_blot,
+    "paint_face_board.svg": face_board,
+    **{f"dots_{n}_thumb.svg": (lambda n=n: thumb(n)) for n in DOT_SHAPES},
+    **{f"face_{n}.svg": (lambda n=n: pattern_done(n)) for n in FACE_PATTERNS},
 }
 
 
