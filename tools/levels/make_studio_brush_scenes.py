@@ -111,7 +111,7 @@ def feedback(answers):
         {"type": "BrushFeedback", "fields": {
             "answers": [ref(a) for a in answers], "brush": ref("brush"), "strokeAudio": ref("paintSound"),
             "dotAudio": ref("dotSound"), "wrongAudio": ref("blotSound"), "litChild": "Body/Lit"}},
-        {**audio("paintSound", "paint_loop.wav"), "fields": {**audio("paintSound", "paint_loop.wav")["fields"], "loop": True}},
+        audio("paintSound", "paint_swish.wav"),
         audio("dotSound", "dot_chime.wav"),
         audio("blotSound", "smudge.wav"),
         audio("sparkle", "shape_sparkle.wav"),

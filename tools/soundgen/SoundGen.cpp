@@ -556,25 +556,19 @@ std::vector<float> Bark() {
     return Finish(std::move(s), 0.6);
 }
 
-std::vector<float> PaintLoop() {
-    // Soft bristles on paper: dull noise breathing twice a loop; the tail is blended into the
-    // head, so the loop repeats without a seam.
-    const size_t length = Frames(0.5), blend = Frames(0.05);
-    std::vector<float> s(length + blend);
+std::vector<float> PaintSwish() {
+    // Soft bristles on paper: dull noise that swells and fades, made to be played again and
+    // again while the brush moves, each one ending on silence so none is ever cut.
+    std::vector<float> s(Frames(0.32));
     uint32_t noise = 0xB2A5u;
     double low = 0, lower = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = static_cast<double>(i) / SAMPLE_RATE;
         low += (Noise(noise) - low) * 0.12;
         lower += (low - lower) * 0.3;
-        s[i] = static_cast<float>(lower * (0.75 + 0.25 * std::sin(TAU * 4 * t)));
+        s[i] = static_cast<float>(lower * std::sin(std::numbers::pi * t / 0.32));
     }
-    for (size_t i = 0; i < blend; ++i) {
-        float g = static_cast<float>(i) / static_cast<float>(blend);
-        s[i] = s[i] * g + s[length + i] * (1 - g);
-    }
-    s.resize(length);
-    return Finish(std::move(s), MUSIC_PEAK, false);
+    return Finish(std::move(s), 0.3);
 }
 
 std::vector<float> DotChime() {
@@ -635,7 +629,7 @@ std::vector<Sound> AllSounds() {
             {"mole_wake.wav", MoleWake(), false},
             {"mole_saved.wav", MoleSaved(), false},
             {"mole_lost.wav", MoleLost(), false},
-            {"paint_loop.wav", PaintLoop(), true},
+            {"paint_swish.wav", PaintSwish(), false},
             {"dot_chime.wav", DotChime(), false},
             {"shape_sparkle.wav", ShapeSparkle(), false},
             {"music_playground.wav", PlaceMusic(PlaygroundPiece()), true},

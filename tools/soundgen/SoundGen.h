@@ -85,9 +85,9 @@ std::vector<float> SlingTwang();
 std::vector<float> Thud();
 std::vector<float> Boing();
 
-// The tracing minigames: paint dabbed while the brush moves (a seamless loop), a dot met by the
-// brush, a shape finished.
-std::vector<float> PaintLoop();
+// The tracing minigames: paint swished while the brush moves (played again and again), a dot met
+// by the brush, a shape finished.
+std::vector<float> PaintSwish();
 std::vector<float> DotChime();
 std::vector<float> ShapeSparkle();
 

@@ -68,9 +68,10 @@ void BrushFeedback::Update() {
     const float now = Engine::Time::time();
     if (b->IsDrawing() && (b->DrawPos() - lastTip_).Length() > 1e-4f) lastMove_ = now;
     lastTip_ = b->DrawPos();
+    // A swish starts again while the tip moves and is never cut: each one ends on silence, so
+    // the paint is heard as long as the brush moves and no click comes when it stops.
     const bool moving = b->IsDrawing() && lastMove_ >= 0 && now - lastMove_ <= STROKE_SOUND_LINGER;
     if (moving && !sound->isPlaying()) sound->Play();
-    else if (!moving && sound->isPlaying()) sound->Stop();
 }
 
 INKSTORY_COMPONENT(BrushFeedback, "BrushFeedback") {

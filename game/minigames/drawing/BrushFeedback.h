@@ -21,7 +21,7 @@ class DottedPathAnswer;
 
 class BrushFeedback : public Engine::Component {
 public:
-    static constexpr float STROKE_SOUND_LINGER = 0.12f;  // seconds the paint sound outlasts the last move
+    static constexpr float STROKE_SOUND_LINGER = 0.12f;  // seconds after the last move a new swish may start
 
     std::vector<Engine::Ref<DottedPathAnswer>> answers;
     Engine::Ref<Brush> brush;
