@@ -72,28 +72,46 @@ void DottedPathAnswer::FollowTip() {
 }
 
 void DottedPathAnswer::OnStartDrawing() {
-    // A probe that rests on a dot since the last stroke would never hear that dot enter again:
-    // it goes to the new press at once and its shapes start afresh there (switched off and on,
-    // which ends their contacts), so the next physics step reports every overlap of the new
-    // stroke (and none of the old place).
     FollowTip();
-    if (CollisionDetector2D* d = detector.Get()) {
-        for (Engine::Collider2D* c : d->gameObject().GetComponents<Engine::Collider2D>()) {
-            if (!c->enabled()) continue;
-            c->SetEnabled(false);
-            c->SetEnabled(true);
+    // A probe that rests on a dot since the last stroke hears no new enter for it, so a retry
+    // begun there would miss that dot: what lies under the probe at the press is collected now,
+    // as the physics would report it. Later reports of the same objects count nothing more.
+    CollisionDetector2D* d = detector.Get();
+    if (!d) return;
+    const uint32_t mask = d->useLayerFilter ? d->filterLayers : Engine::Physics2D::ALL_LAYERS;
+    auto& physics = world().Subsystem<Engine::PhysicsWorld2D>();
+    const Engine::Vec2 tip = d->transform().position().xy();
+    const Engine::Vec2 scale = d->transform().lossyScale().xy();
+    const float k = std::max(std::abs(scale.x), std::abs(scale.y));
+    for (Engine::Collider2D* own : d->gameObject().GetComponents<Engine::Collider2D>()) {
+        if (!own->isActiveAndEnabled()) continue;
+        const Engine::Vec2 at = tip + Engine::Vec2{own->offset.x * scale.x, own->offset.y * scale.y};
+        std::vector<Engine::Collider2D*> under;
+        if (const auto* circle = dynamic_cast<const Engine::CircleCollider2D*>(own)) {
+            under = physics.OverlapCircle(at, circle->radius * k, mask);
+        } else if (const auto* box = dynamic_cast<const Engine::BoxCollider2D*>(own)) {
+            under = physics.OverlapBox(at, {box->size.x * std::abs(scale.x), box->size.y * std::abs(scale.y)},
+                                       d->transform().eulerAngles().z, mask);
+        } else {
+            under = physics.OverlapPoint(at, mask);
+        }
+        for (Engine::Collider2D* c : under) {
+            if (&c->gameObject() != &d->gameObject()) Collect(c->gameObject());
         }
     }
 }
 
 void DottedPathAnswer::OnTriggered(std::shared_ptr<TriggeredInfoObject2D> info) {
+    if (!info) return;
+    if (Engine::GameObject* other = info->other.Get()) Collect(*other);
+}
+
+void DottedPathAnswer::Collect(Engine::GameObject& other) {
     const Brush* b = brush.Get();
-    if (!b || !b->IsDrawing() || !Judging() || !info) return;
-    Engine::GameObject* other = info->other.Get();
-    if (!other || WasCollected(*other)) return;
-    const bool dot = IsDot(*other);
-    (dot ? correctCollected : wrongCollected).push_back(other);
-    OnCollected.Raise(other, dot);
+    if (!b || !b->IsDrawing() || !Judging() || WasCollected(other)) return;
+    const bool dot = IsDot(other);
+    (dot ? correctCollected : wrongCollected).push_back(&other);
+    OnCollected.Raise(&other, dot);
 }
 
 void DottedPathAnswer::ClearCollected() {

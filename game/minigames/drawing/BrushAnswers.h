@@ -64,6 +64,7 @@ private:
     void Subscribe();
     void Unsubscribe();
     void FollowTip();
+    void Collect(Engine::GameObject& other);
     Engine::Ref<CollisionDetector2D> subscribedDetector_;
     Engine::Ref<Brush> subscribedBrush_;
 };
