@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the playground's vector art (SVG) into content/art/: the HUB at the foot of the hill,
-the ball, the basket on its post, the ink gauge and its pot, the swing-frame shelf and the
-sandpit.
+the ball, the basket on its post, the ink gauge and its pot, the slide's shelf, the sandpit and
+the bee bush of the doodle dunk, and the free kick's pitch, goal, boxes, tree and kick ring.
 
 Same palette and helpers as make_art.py. Run it again after changing a shape:
 
@@ -146,7 +146,59 @@ def gauge_fill():
     return svg(400, 60, '<rect x="10" y="10" width="380" height="40" rx="20" fill="url(#ink)"/>', defs)
 
 
+def pitch():
+    # The kick's backdrop: a lawn in mown stripes running away up the screen, with its lines.
+    body = f'<rect width="720" height="1280" fill="{GRASS}"/>'
+    for i in range(0, 1280, 160):
+        body += f'<rect y="{i}" width="720" height="80" fill="{GRASS_DARK}" opacity="0.25"/>'
+    body += f'<rect x="60" y="60" width="600" height="1160" fill="none" stroke="{WHITE}" stroke-width="8" opacity="0.8"/>'
+    body += f'<path d="M200 300 L200 60 M520 300 L520 60 M200 300 L520 300" fill="none" stroke="{WHITE}" stroke-width="8" opacity="0.8"/>'
+    body += f'<circle cx="360" cy="1000" r="8" fill="{WHITE}"/>'
+    return svg(720, 1280, body)
+
+
+def goal():
+    body = f'<rect x="10" y="10" width="380" height="120" fill="{NET}" fill-opacity="0.25"/>'
+    for x in range(30, 390, 24):
+        body += f'<path d="M{x} 14 L{x} 128" stroke="{NET}" stroke-width="3" opacity="0.7"/>'
+    for y in range(34, 130, 24):
+        body += f'<path d="M14 {y} L386 {y}" stroke="{NET}" stroke-width="3" opacity="0.7"/>'
+    body += f'<path d="M10 140 L10 10 L390 10 L390 140" fill="none" stroke="{WHITE}" stroke-width="16" stroke-linejoin="round"/>'
+    body += f'<path d="M10 140 L10 10 L390 10 L390 140" fill="none" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'
+    return svg(400, 150, body)
+
+
+def boxes():
+    # A wall of three cardboard boxes the ball must curl round.
+    body = ""
+    for x in (10, 110, 210):
+        body += f'<rect x="{x}" y="30" width="90" height="80" rx="6" fill="{SAND_DARK}" stroke="{BARK_DARK}" stroke-width="5"/>'
+        body += f'<path d="M{x} 56 L{x + 90} 56" stroke="{BARK}" stroke-width="5"/>'
+        body += f'<rect x="{x + 35}" y="30" width="20" height="26" fill="{SAND}"/>'
+    return svg(310, 120, body)
+
+
+def tree():
+    body = f'<rect x="88" y="110" width="24" height="60" rx="6" fill="{BARK}"/>'
+    body += f'<circle cx="100" cy="80" r="70" fill="{LEAF_DARK}"/><circle cx="80" cy="66" r="44" fill="{LEAF}"/>'
+    for x, y in [(60, 90), (125, 60), (110, 110)]:
+        body += f'<circle cx="{x}" cy="{y}" r="8" fill="{APPLE}"/>'
+    return svg(200, 175, body)
+
+
+def kick_ring():
+    # The handle the finger pulls back to aim and kick.
+    body = f'<circle cx="50" cy="50" r="40" fill="{WARM}" fill-opacity="0.35" stroke="{WARM}" stroke-width="8"/>'
+    body += f'<path d="M50 22 L50 78 M22 50 L78 50" stroke="{INK}" stroke-width="5" opacity="0.6"/>'
+    return svg(100, 100, body)
+
+
 ART = {
+    "dunk_pitch.svg": pitch,
+    "dunk_goal.svg": goal,
+    "dunk_boxes.svg": boxes,
+    "dunk_tree.svg": tree,
+    "dunk_kick_ring.svg": kick_ring,
     "hub_playground.svg": hub_playground,
     "dunk_court.svg": court,
     "dunk_ball.svg": ball,

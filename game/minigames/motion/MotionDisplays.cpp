@@ -55,6 +55,13 @@ void FaceTravelDirection::LateUpdate() {
     p->SetEulerAngles({0, 0, have + std::clamp(delta, -most, most)});
 }
 
+void DepthView::LateUpdate() {
+    Transform* from = source ? source.Get() : transform().parent();
+    if (!from) return;
+    Vec3 shown = Shown(from->position(), depthScale);
+    transform().SetPosition({shown.x, shown.y, transform().position().z});
+}
+
 void LinesLeftIcons::LateUpdate() { ShowFirstIcons(icons, answer ? answer->LinesLeft() : 0); }
 
 }  // namespace InGame
@@ -73,4 +80,8 @@ INKSTORY_COMPONENT(InGame::LinesLeftIcons, "LinesLeftIcons") {
 
 INKSTORY_COMPONENT(InGame::FaceTravelDirection, "FaceTravelDirection") {
     type.Field("picture", &InGame::FaceTravelDirection::picture).Field("turnSpeed", &InGame::FaceTravelDirection::turnSpeed);
+}
+
+INKSTORY_COMPONENT(InGame::DepthView, "DepthView") {
+    type.Field("source", &InGame::DepthView::source).Field("depthScale", &InGame::DepthView::depthScale);
 }

@@ -65,6 +65,21 @@ private:
     Engine::Vec3 last_;
 };
 
+// Shows something that travels into the screen on a screen that shows only x and y: its picture
+// (the object this sits on) is kept where the source's depth becomes height, at (x, y + z *
+// depthScale) of the source's world position, so a ball shot along +z runs up the screen. The
+// picture keeps its own z.
+class DepthView : public Engine::Component {
+public:
+    Engine::Ref<Engine::Transform> source;  // empty: the parent
+    float depthScale = 1;
+
+    static Engine::Vec3 Shown(Engine::Vec3 at, float depthScale) { return {at.x, at.y + at.z * depthScale, 0}; }
+
+protected:
+    void LateUpdate() override;
+};
+
 void ShowFirstIcons(const std::vector<Engine::Ref<Engine::GameObject>>& icons, int count);
 
 }  // namespace InGame

@@ -285,6 +285,47 @@ bool DrawDunk(ReachGoalAnswer& answer, DoodleDunk::DoodleDunkBall& ball, BotHand
     return true;
 }
 
+// ---- free kick -------------------------------------------------------------------------------
+
+// The curl whose path reaches the goal with nothing in the way, a little more than the least
+// that clears (the ball is wider than a ray); its mistake is a straight kick.
+bool Kick(FreeKick::BallShooter& shooter, BotHand& hand, bool curl) {
+    SlingPull* sling = shooter.slingPull.Get();
+    TrayectoryProyectile* ball = shooter.ball.Get();
+    auto* physics = shooter.world().FindSubsystem<PhysicsWorld3D>();
+    if (!sling || !ball || !physics || !shooter.goal || shooter.shootTaken) return false;
+    if (sling->Selected() || sling->resetTween.isActive() || !sling->dragPoint || !(sling->maxPull > 0)) return false;
+    const GameObject& goal = shooter.goal->gameObject();
+    auto clear = [&](float c) {
+        auto path = shooter.CalculateBallPath(c);
+        return path.size() > 1 && ClearWay(*physics, path.front(), path, static_cast<int>(path.size()) - 1, goal, ball->gameObject());
+    };
+    float most = 0.95f * sling->maxPull, chosen = 0;
+    if (curl) {
+        bool found = false;
+        for (int i = 1; i <= 40 && !found; ++i) {
+            for (float side : {-1.0f, 1.0f}) {
+                float c = side * most * static_cast<float>(i) / 40;
+                float more = std::clamp(c * 1.3f, -most, most);
+                if (clear(c) && clear(more)) {
+                    chosen = more, found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) return false;
+    }
+    // Pulled back so the shot points up the pitch with the chosen sideways part.
+    Vec3 shoot{chosen, std::sqrt(std::max(most * most - chosen * chosen, 0.04f)), 0};
+    Vec3 grab = sling->DragPointPosition();
+    Vec3 pulled = sling->invertedShootDirection ? sling->AnchorPos() - shoot : sling->AnchorPos() + shoot;
+    std::vector<Vec3> path;
+    for (int i = 0; i <= 8; ++i) path.push_back(Vec3::Lerp(grab, pulled, static_cast<float>(i) / 8));
+    for (int i = 0; i < 6; ++i) path.push_back(pulled);  // a player looks at the dots
+    hand.Drag(path, 3, curl ? "the kick, curled round what stands in the way" : "a straight kick");
+    return true;
+}
+
 // ---- bounced drops ----------------------------------------------------------------------------
 
 // Where the mushroom must stand so the dropped body, thrown off it, flies into the goal: the
@@ -353,6 +394,9 @@ bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
     if (answer.Completed() || answer.Failed()) return false;
     if (auto* creator = InScene<LineCreator>(answer, [](LineCreator&) { return true; })) {
         return right && DrawBridge(answer, *creator, hand);
+    }
+    if (auto* shooter = InScene<FreeKick::BallShooter>(answer, [](FreeKick::BallShooter&) { return true; })) {
+        return Kick(*shooter, hand, right);
     }
     if (auto* ball = InScene<DoodleDunk::DoodleDunkBall>(answer, [](DoodleDunk::DoodleDunkBall&) { return true; })) {
         return DrawDunk(answer, *ball, hand, right);

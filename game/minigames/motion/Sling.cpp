@@ -254,7 +254,8 @@ std::vector<Vec3> BallShooter::CalculateBallPath(float curve) const {
 }
 
 void BallShooter::OnReleased(SlingReleaseParams release) {
-    if (shootTaken) return;
+    // A touch let go where it began is no kick: the level's one shot is not spent on it.
+    if (shootTaken || !(release.ImpulseVector.Length() > 1e-5f)) return;
     ballPath = CalculateBallPath(release.ImpulseVector.x);
     shootTaken = true;
     shootDelay_ = Tween::Interval(std::max(delayTimeShoot, 0.0f)).SetTarget(this).OnComplete([this] {

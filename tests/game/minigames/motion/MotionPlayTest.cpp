@@ -2,6 +2,7 @@
 // strokes on the drawing area, real physics on the virtual clock, a wrong move first in each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,41 @@ TEST_F(MotionPlayTest, ATapRollsNothingTheBeesStopAStraightRouteAndOneRoundThemD
     ASSERT_TRUE(play.Stroke(Through({pen, {-1.65f, -0.5f, 0}, {0.15f, -1.35f, 0}, {0.85f, -1.35f, 0}}, {8, 6, 2}), 2));
     ball = play.Get<InGame::DoodleDunk::DoodleDunkBall>("Ball");
     ASSERT_TRUE(play.Until([&] { return ball->Dropped(); }, "the ball leaving the route", 6));
+    ASSERT_TRUE(MovedOn(20));
+}
+
+// The free kick runs into the screen; its pictures show depth as height. A touch let go where it
+// began is no kick, a straight kick stops at the boxes, a kick curled left goes in.
+TEST_F(MotionPlayTest, ATouchIsNoKickAStraightKickHitsTheBoxesAndACurlScores) {
+    PlayLevel("Mini_PlaygroundKick");
+    start_ = play.CurrentLevel();
+    auto* shooter = play.Get<InGame::FreeKick::BallShooter>("Kick");
+    auto* ball = play.Get<InGame::TrayectoryProyectile>("Ball");
+    ASSERT_TRUE(shooter && ball);
+    ASSERT_TRUE(play.Tap("Kick Ring"));
+    play.Seconds(0.5);
+    EXPECT_FALSE(shooter->shootTaken) << "a touch is no kick";
+    Vec3 anchor = play.Find("Anchor")->transform().position();
+    auto kick = [&](Vec3 pull) {
+        std::vector<Vec3> stroke;
+        for (int i = 0; i <= 6; ++i) stroke.push_back(anchor + pull * (static_cast<float>(i) / 6));
+        for (int i = 0; i < 3; ++i) stroke.push_back(anchor + pull);
+        return play.Stroke(stroke, 3);
+    };
+    ASSERT_TRUE(kick({0, -1.2f, 0}));
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the straight kick stopped by the boxes", 6));
+    Vec3 stopped = ball->transform().position();
+    EXPECT_LT(stopped.z, play.Find("Goal")->transform().position().z - 2) << "it never reached the goal";
+    ASSERT_TRUE(play.ToMinigame("Mini_PlaygroundKick"));
+
+    ASSERT_TRUE(kick({1.1f, -0.85f, 0}));
+    ball = play.Get<InGame::TrayectoryProyectile>("Ball");
+    float widest = 0;
+    ASSERT_TRUE(play.Until([&] {
+        widest = std::min(widest, ball->transform().position().x);
+        return Puzzle()->IsFinished();
+    }, "the curled kick judged", 6));
+    EXPECT_LT(widest, -1.0f) << "it went round the left of the boxes";
     ASSERT_TRUE(MovedOn(20));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PathMeasure.h"
 #include "engine/physics3d/Physics3D.h"
+#include "game/minigames/motion/MotionDisplays.h"
 #include "game/minigames/motion/Sling.h"
 #include "tests/engine/input/PlayFixture.h"
 
@@ -265,6 +266,35 @@ TEST_F(FreeKickTest, OneShotALevelAfterItsDelay) {
     EXPECT_EQ(ball->Trayectory, first) << "a second release is ignored";
     world.StepSeconds(5);
     EXPECT_NEAR(ball->transform().position().z, 9, 1e-3f) << "the ball ends at the goal's depth";
+}
+
+TEST_F(FreeKickTest, ATouchLetGoWithoutAPullIsNoKickAndTheShotStaysForAPull) {
+    pouch->transform().SetPosition(anchor->transform().position());  // at rest on the anchor
+    Tap(ScreenOf(sling->DragPointPosition()));
+    world.StepSeconds(0.3);
+    EXPECT_FALSE(shooter->shootTaken);
+    EXPECT_FALSE(ball->pathTween.isActive());
+    PullBy({0.3f, -1, 0});
+    Release();
+    world.StepSeconds(0.3);
+    EXPECT_TRUE(ball->pathTween.isActive()) << "the real pull still kicks";
+}
+
+// A ball kicked along +z on a screen that shows x and y: its picture runs up the screen.
+TEST_F(FreeKickTest, TheBallsPictureShowsItsDepthAsHeight) {
+    GameObject* picture = GameObject::Create("Picture", &ball->transform());
+    picture->transform().SetLocalPosition({0, 0, -0.5f});
+    auto* view = picture->AddComponent<DepthView>();
+    world.Step();
+    Vec3 at = ball->transform().position();
+    EXPECT_NEAR(picture->transform().position().x, at.x, 1e-5f);
+    EXPECT_NEAR(picture->transform().position().y, at.y + at.z, 1e-5f);
+    EXPECT_NEAR(picture->transform().position().z, at.z - 0.5f, 1e-5f) << "the picture keeps its own depth";
+    view->depthScale = 0.5f;
+    ball->transform().SetPosition({2, 1, 4});
+    world.Step();
+    EXPECT_NEAR(picture->transform().position().x, 2, 1e-5f);
+    EXPECT_NEAR(picture->transform().position().y, 3, 1e-5f) << "1 + 4 * 0.5";
 }
 
 TEST_F(FreeKickTest, APathTooShortIsRefusedWithItsErrorAndTheBallStays) {
