@@ -63,9 +63,24 @@ std::string CleanText(std::string_view utf8, bool report) {
     return text;
 }
 
+// Past the combining marks that follow `at`: a mark is drawn with its base letter or not at all.
+const char* SkipMarks(const char* at, const char* end) {
+    while (at < end) {
+        const GUnicodeType type = g_unichar_type(g_utf8_get_char(at));
+        if (type != G_UNICODE_NON_SPACING_MARK && type != G_UNICODE_SPACING_MARK &&
+            type != G_UNICODE_ENCLOSING_MARK)
+            break;
+        at = g_utf8_next_char(at);
+    }
+    return at;
+}
+
 void ApplyStyle(PangoLayout* layout, const TextStyle& style, const std::string& text) {
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, style.fontFamily.c_str());
+    const std::string families = style.fontFamily == DEFAULT_FONT_FAMILIES
+                                     ? DefaultFontFamilies(style.language)
+                                     : style.fontFamily;
+    pango_font_description_set_family(font, families.c_str());
     // NaN and nonsense sizes become the nearest sane one.
     const float size = style.fontSize > 0.1f ? std::min(style.fontSize, MAX_FONT_SIZE) : 0.1f;
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
@@ -82,7 +97,9 @@ void ApplyStyle(PangoLayout* layout, const TextStyle& style, const std::string& 
         const glong total = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
         if (style.visibleCharacters < total) {
             // A colour attribute does not take part in shaping, so the hidden rest keeps its place.
-            const char* from = g_utf8_offset_to_pointer(text.data(), style.visibleCharacters);
+            const char* from =
+                SkipMarks(g_utf8_offset_to_pointer(text.data(), style.visibleCharacters),
+                          text.data() + text.size());
             PangoAttribute* hidden = pango_attr_foreground_alpha_new(1);
             hidden->start_index = static_cast<guint>(from - text.data());
             hidden->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
@@ -258,6 +275,55 @@ int CountMissingGlyphs(std::string_view utf8, const TextStyle& style) {
     const int missing = pango_layout_get_unknown_glyphs_count(layout);
     g_object_unref(layout);
     return missing;
+}
+
+std::vector<std::string> FontFamiliesUsed(std::string_view utf8, const TextStyle& style) {
+    const std::string text = CleanText(utf8, false);
+    PangoLayout* layout = pango_layout_new(SharedContext());
+    ApplyStyle(layout, style, text);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::vector<std::string> families;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run || !run->item->analysis.font) continue;
+        PangoFontDescription* described = pango_font_describe(run->item->analysis.font);
+        const char* family = pango_font_description_get_family(described);
+        if (family && std::find(families.begin(), families.end(), family) == families.end())
+            families.emplace_back(family);
+        pango_font_description_free(described);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    g_object_unref(layout);
+    return families;
+}
+
+std::string DefaultFontFamilies(std::string_view language) {
+    std::string tag(language);
+    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
+        return c == '_' ? '-' : static_cast<char>(g_ascii_tolower(static_cast<char>(c)));
+    });
+    const auto starts = [&](const char* prefix) { return tag.rfind(prefix, 0) == 0; };
+    const char* cjk = "Noto Sans CJK JP";
+    if (starts("ko")) cjk = "Noto Sans CJK KR";
+    else if (starts("zh-tw") || starts("zh-hant") || starts("zh-hk")) cjk = "Noto Sans CJK TC";
+    else if (starts("zh")) cjk = "Noto Sans CJK SC";
+    return std::string("Noto Sans, Noto Sans Arabic, ") + cjk + ", DejaVu Sans";
+}
+
+namespace {
+std::string& TextLanguageSlot() {
+    static std::string language;
+    return language;
+}
+}  // namespace
+
+void SetTextLanguage(std::string language) {
+    TextLanguageSlot() = std::move(language);
+}
+
+const std::string& TextLanguage() {
+    return TextLanguageSlot();
 }
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -36,7 +37,8 @@ struct TextStyle {
     // out even (no word left alone on the last line); the block is placed in the box as before.
     bool balanceLines = false;
     // Draws only the first this many characters (-1: all) of a text laid out whole, so a line
-    // typed letter by letter never re-wraps or moves as it grows.
+    // typed letter by letter never re-wraps or moves as it grows. A combining mark shows with
+    // the letter it sits on.
     int visibleCharacters = -1;
     // BCP 47 language ("ja", "zh-CN", "ar"); picks regional glyph forms and line-break rules.
     std::string language;
@@ -82,5 +84,19 @@ private:
 // Characters of `utf8` that no installed font can draw with this style's families. Control
 // characters such as newlines do not count.
 int CountMissingGlyphs(std::string_view utf8, const TextStyle& style = {});
+
+// The families of the fonts the layout draws `utf8` with: those of the style's list, and any
+// other installed font that stood in for characters the list lacks.
+std::vector<std::string> FontFamiliesUsed(std::string_view utf8, const TextStyle& style = {});
+
+// The default families with the CJK face of `language` (BCP 47) before the others, so Chinese
+// and Korean texts get their own glyph forms. A style left on DEFAULT_FONT_FAMILIES is drawn
+// with these.
+std::string DefaultFontFamilies(std::string_view language);
+
+// The language of the player's texts, for labels that name none; the game sets it when the
+// player's language changes. Main thread.
+void SetTextLanguage(std::string language);
+const std::string& TextLanguage();
 
 }  // namespace Engine

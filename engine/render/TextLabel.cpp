@@ -25,7 +25,7 @@ void TextLabel::Render(RenderContext& context) {
     style.alignment = alignment;
     style.verticalAlignment = verticalAlignment;
     style.wrap = boxSize.x > 0;
-    style.language = language;
+    style.language = language.empty() ? TextLanguage() : language;
     style.balanceLines = balanceLines;
     style.visibleCharacters = visibleCharacters;
     const bool styleChanged =

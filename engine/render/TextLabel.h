@@ -22,7 +22,7 @@ public:
     TextVerticalAlignment verticalAlignment = TextVerticalAlignment::middle;
     bool bold = false;
     std::string fontFamily = DEFAULT_FONT_FAMILIES;
-    std::string language;
+    std::string language;  // BCP 47; empty: the language of the player's texts
     bool balanceLines = false;
     int visibleCharacters = -1;  // -1: all
 

@@ -184,6 +184,7 @@ void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,
     style.lineSpacing = label.lineSpacing;
     style.balanceLines = label.balanceLines;
     style.visibleCharacters = label.visibleCharacters;
+    style.language = TextLanguage();
     const float boxW = item.rect.width * k, boxH = item.rect.height * k;
     if (!e.laidOut || e.text != label.text || !SameStyle(e.style, style) || e.boxWidth != boxW ||
         e.boxHeight != boxH) {

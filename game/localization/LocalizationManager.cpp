@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Registry.h"
 #include "game/util/GameRandom.h"
 
@@ -16,21 +17,27 @@ struct LanguageColumn {
     SystemLanguage language;
     const char* columnId;
     const char* shownName;
+    // Picks the glyph forms and line-break rules of the text layout.
+    const char* tag;
 };
 
+// The first nine are the languages with a column of their own, in the order of the list.
 constexpr LanguageColumn COLUMNS[] = {
-    {SystemLanguage::Arabic, "AR", "عربى"},
-    {SystemLanguage::Chinese, "ZH", "中文"},
-    {SystemLanguage::English, "EN", "English"},
-    {SystemLanguage::French, "FR", "Français"},
-    {SystemLanguage::Japanese, "JA", "日本語"},
-    {SystemLanguage::Korean, "KO", "한국어"},
-    {SystemLanguage::Portuguese, "PT", "Português"},
-    {SystemLanguage::Spanish, "SP", "Español"},
-    {SystemLanguage::Vietnamese, "VI", "Tiếng Việt"},
-    {SystemLanguage::ChineseSimplified, "ZH", "中文"},
-    {SystemLanguage::ChineseTraditional, "ZH", "中文"},
+    {SystemLanguage::Arabic, "AR", "عربى", "ar"},
+    {SystemLanguage::Chinese, "ZH", "中文", "zh-cn"},
+    {SystemLanguage::English, "EN", "English", "en"},
+    {SystemLanguage::French, "FR", "Français", "fr"},
+    {SystemLanguage::Japanese, "JA", "日本語", "ja"},
+    {SystemLanguage::Korean, "KO", "한국어", "ko"},
+    {SystemLanguage::Portuguese, "PT", "Português", "pt"},
+    {SystemLanguage::Spanish, "SP", "Español", "es"},
+    {SystemLanguage::Vietnamese, "VI", "Tiếng Việt", "vi"},
+    // The table has one Chinese column, written in simplified characters, so it keeps their
+    // glyph forms whatever the device asks for.
+    {SystemLanguage::ChineseSimplified, "ZH", "中文", "zh-cn"},
+    {SystemLanguage::ChineseTraditional, "ZH", "中文", "zh-cn"},
 };
+constexpr size_t TABLE_LANGUAGE_COUNT = 9;
 
 const LanguageColumn* Find(SystemLanguage language) {
     for (const auto& c : COLUMNS) {
@@ -49,6 +56,20 @@ std::string LevelIdText(Data::LevelId id) {
 std::string LocalizationManager::GetLanguageId(SystemLanguage language) {
     const LanguageColumn* c = Find(language);
     return c ? c->columnId : "EN";
+}
+
+std::string LocalizationManager::GetLanguageTag(SystemLanguage language) {
+    const LanguageColumn* c = Find(language);
+    return c ? c->tag : "en";
+}
+
+const std::vector<SystemLanguage>& LocalizationManager::TableLanguages() {
+    static const std::vector<SystemLanguage> languages = [] {
+        std::vector<SystemLanguage> list;
+        for (size_t i = 0; i < TABLE_LANGUAGE_COUNT; ++i) list.push_back(COLUMNS[i].language);
+        return list;
+    }();
+    return languages;
 }
 
 std::string LocalizationManager::GetLanguageShownName(SystemLanguage language) {
@@ -78,6 +99,8 @@ void LocalizationManager::SetLanguage(SystemLanguage targetLanguage) {
 void LocalizationManager::ConstructLocalizationDict(SystemLanguage language) {
     localizationTexts = TextMap{};
     std::string id = GetLanguageId(language);
+    // Every label then lays its text out with the glyph forms and line breaks of the language.
+    Engine::SetTextLanguage(GetLanguageTag(language));
     size_t column = 1;
     for (size_t i = 0; i < localizationFile.size(); ++i) {
         if (!localizationFile[i]) {

@@ -61,6 +61,12 @@ public:
     static std::string GetLanguageId(Engine::SystemLanguage language);
     // The language's own name ("Español"), or the platform name for languages without one.
     static std::string GetLanguageShownName(Engine::SystemLanguage language);
+    // The BCP 47 tag of the texts shown for the language ("fr", "zh-cn"; "en" for those shown
+    // in English).
+    static std::string GetLanguageTag(Engine::SystemLanguage language);
+    // The languages with a column of their own in the text tables, in the list's order
+    // (Arabic, Chinese, English, French, Japanese, Korean, Portuguese, Spanish, Vietnamese).
+    static const std::vector<Engine::SystemLanguage>& TableLanguages();
 
     // The store used; the process-wide store unless a test sets another before Awake.
     Engine::PreferenceStore* preferences = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -268,6 +269,93 @@ TEST(TextTest, BrokenTextIsRepairedAndDrawn) {
     TextStyle nonsense = Style(std::numeric_limits<float>::quiet_NaN());
     const TextLayout tiny("still fine", nonsense, 100);
     EXPECT_LT(tiny.Size().y, 2.0f);
+}
+
+TEST(TextTest, ChineseAndKoreanWrapAndBalanceInTheBox) {
+    struct Case {
+        const char* text;
+        const char* language;
+    };
+    const Case cases[] = {
+        // No spaces: breaks fall between characters.
+        {"从左到右点苹果，再把最后一个苹果放进篮子里吧！", "zh-cn"},
+        // Spaces between words, Hangul syllables in between.
+        {"사과를 왼쪽부터 차례로 눌러요. 마지막 사과는 바구니에 넣어요!", "ko"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle plainStyle = Style(24, TextAlignment::center);
+        plainStyle.language = c.language;
+        TextStyle evenStyle = plainStyle;
+        evenStyle.balanceLines = true;
+        const TextLayout plain(c.text, plainStyle, 230);
+        const TextLayout even(c.text, evenStyle, 230);
+        ASSERT_GE(plain.LineCount(), 2);
+        EXPECT_LE(plain.Size().x, 230.0f);
+        EXPECT_EQ(even.LineCount(), plain.LineCount()) << "balancing never adds a line";
+        EXPECT_LE(even.Size().x, 230.0f);
+        EXPECT_EQ(even.MissingGlyphCount(), 0);
+        EXPECT_LE(DrawAndFindInk(even, 240, 200).right, 232);
+    }
+}
+
+TEST(TextTest, ATypedRevealShowsACombiningMarkWithItsLetter) {
+    // Vietnamese written with combining marks (decomposed): "Việt" is V i e U+0302 U+0323 t.
+    const char* decomposed = "Vie\xCC\x82\xCC\xA3t Nam";
+    TextStyle style = Style(40);
+    auto inkOf = [&](int visible) {
+        TextStyle typed = style;
+        typed.visibleCharacters = visible;
+        return DrawAndFindInk(TextLayout(decomposed, typed, 400), 400, 80);
+    };
+    // Three characters reach the e; its two marks come with it, before the t does.
+    const InkBounds letter = inkOf(3), withMarks = inkOf(5), withT = inkOf(6);
+    EXPECT_EQ(letter.count, withMarks.count) << "the marks are drawn with their letter";
+    EXPECT_GT(withT.count, withMarks.count);
+    EXPECT_EQ(inkOf(4).count, withMarks.count) << "a count between two marks takes both";
+    EXPECT_EQ(CountMissingGlyphs(decomposed), 0);
+}
+
+int CountDifferentPixels(const Picture& a, const Picture& b) {
+    const auto pa = a.GetPixels(), pb = b.GetPixels();
+    int different = 0;
+    for (size_t i = 0; i < pa.size() && i < pb.size(); ++i) {
+        if (std::fabs(pa[i].r - pb[i].r) > 0.25f) ++different;
+    }
+    return different;
+}
+
+TEST(TextTest, EachCjkLanguageHasItsOwnFace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Noto Sans CJK JP"},      {"ja", "Noto Sans CJK JP"},
+        {"zh-cn", "Noto Sans CJK SC"}, {"zh_CN", "Noto Sans CJK SC"},
+        {"zh-TW", "Noto Sans CJK TC"}, {"zh-Hant", "Noto Sans CJK TC"},
+        {"ko", "Noto Sans CJK KR"},    {"fr", "Noto Sans CJK JP"},
+    };
+    for (auto [language, face] : cases) {
+        SCOPED_TRACE(language);
+        TextStyle style;
+        style.language = language;
+        EXPECT_NE(DefaultFontFamilies(language).find(face), std::string::npos);
+        EXPECT_EQ(FontFamiliesUsed("直骨", style), std::vector<std::string>{face});
+        EXPECT_EQ(FontFamiliesUsed("Hello", style), std::vector<std::string>{"Noto Sans"});
+    }
+    // A style that names its own families keeps them.
+    TextStyle own;
+    own.fontFamily = "DejaVu Sans";
+    own.language = "zh-cn";
+    EXPECT_EQ(FontFamiliesUsed("Hello", own), std::vector<std::string>{"DejaVu Sans"});
+
+    // The same characters take their Chinese forms in Chinese and their Japanese ones in Japanese.
+    auto draw = [](const char* language) {
+        TextStyle style = Style(48);
+        style.language = language;
+        Picture p = Picture::Create(140, 70, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        surface.DrawText(TextLayout("直骨", style), {0, 0});
+        return p;
+    };
+    EXPECT_GT(CountDifferentPixels(draw("zh-cn"), draw("ja")), 50);
 }
 
 // The sample every reviewer looks at: three scripts, wrapped, in their own directions.

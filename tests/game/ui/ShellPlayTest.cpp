@@ -3,6 +3,8 @@
 // resumes (or goes back in a minigame whose go-back button shows).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -64,11 +66,30 @@ TEST_F(ShellPlayTest, TheSettingsButtonPausesAndThePanelsControlsWork) {
     EXPECT_FALSE(Sound().IsMusicEnable());
     EXPECT_TRUE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/Music row/Toggle/Off")->enabled());
 
-    ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Español"));
-    auto* texts = play.world().FindObjectsOfType<Localization::LocalizationManager>().front();
-    EXPECT_EQ(texts->CurrentLanguage(), Engine::SystemLanguage::Spanish);
-    EXPECT_TRUE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/Español/Ring")->enabled());
-    EXPECT_FALSE(play.Get<Engine::UI::Image>("Application/Shell/Panel/Card/English/Ring")->enabled());
+    // Every language of the tables has its chip: tapped, it is the one ringed, it is stored,
+    // and the panel's own labels change to it.
+    using Localization::LocalizationManager;
+    auto* texts = play.world().FindObjectsOfType<LocalizationManager>().front();
+    const std::string card = "Application/Shell/Panel/Card/";
+    std::set<std::string> labels;
+    for (Engine::SystemLanguage language : LocalizationManager::TableLanguages()) {
+        const std::string chip = card + LocalizationManager::GetLanguageShownName(language);
+        SCOPED_TRACE(chip);
+        ASSERT_TRUE(play.Tap(chip));
+        EXPECT_EQ(texts->CurrentLanguage(), language);
+        EXPECT_EQ(Engine::PreferenceStore::Shared().GetInt(LocalizationManager::LANGUAGE_KEY, -1),
+                  static_cast<int>(language));
+        for (Engine::SystemLanguage other : LocalizationManager::TableLanguages()) {
+            EXPECT_EQ(play.Get<Engine::UI::Image>(
+                              card + LocalizationManager::GetLanguageShownName(other) + "/Ring")
+                          ->enabled(),
+                      other == language);
+        }
+        labels.insert(play.Get<Engine::UI::Text>(card + "Language")->text + " / " +
+                      play.Get<Engine::UI::Text>(card + "Resume/Label")->text);
+    }
+    EXPECT_EQ(labels.size(), LocalizationManager::TableLanguages().size())
+        << "each language labels the panel in its own words";
 
     ASSERT_TRUE(play.Tap("Application/Shell/Panel/Card/Resume"));
     EXPECT_FALSE(Menu()->isPaused());
