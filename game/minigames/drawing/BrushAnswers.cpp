@@ -1,6 +1,7 @@
 #include "game/minigames/drawing/BrushAnswers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -60,7 +61,20 @@ void DottedPathAnswer::Unsubscribe() {
     subscribedBrush_ = nullptr;
 }
 
-void DottedPathAnswer::Update() { FollowTip(); }
+void DottedPathAnswer::Update() {
+    const Brush* b = brush.Get();
+    CollisionDetector2D* d = detector.Get();
+    if (!b || !d || !b->IsDrawing()) return;
+    const Engine::Vec2 from = d->transform().position().xy();
+    FollowTip();
+    // The physics sees the probe only where a fixed step finds it, so a quick finger would jump
+    // over dots between two steps: the way from the last tip to this one is swept as well.
+    const Engine::Vec2 to = d->transform().position().xy();
+    const float length = (to - from).Length();
+    if (length <= 0) return;
+    const int steps = static_cast<int>(std::ceil(length / ProbeReach()));
+    for (int i = 1; i <= steps; ++i) CollectUnder(from + (to - from) * (static_cast<float>(i) / steps));
+}
 
 void DottedPathAnswer::FollowTip() {
     const Brush* b = brush.Get();
@@ -76,11 +90,30 @@ void DottedPathAnswer::OnStartDrawing() {
     // A probe that rests on a dot since the last stroke hears no new enter for it, so a retry
     // begun there would miss that dot: what lies under the probe at the press is collected now,
     // as the physics would report it. Later reports of the same objects count nothing more.
+    if (CollisionDetector2D* d = detector.Get()) CollectUnder(d->transform().position().xy());
+}
+
+float DottedPathAnswer::ProbeReach() const {
+    constexpr float FINEST = 0.02f;  // world units; a probe without a shape is swept this finely
+    const CollisionDetector2D* d = detector.Get();
+    if (!d) return FINEST;
+    const Engine::Vec2 scale = d->transform().lossyScale().xy();
+    const float k = std::min(std::abs(scale.x), std::abs(scale.y));
+    float reach = 0;
+    for (const Engine::Collider2D* own : d->gameObject().GetComponents<Engine::Collider2D>()) {
+        float r = FINEST;
+        if (const auto* circle = dynamic_cast<const Engine::CircleCollider2D*>(own)) r = circle->radius * k;
+        else if (const auto* box = dynamic_cast<const Engine::BoxCollider2D*>(own)) r = std::min(box->size.x, box->size.y) * k / 2;
+        reach = std::max(reach, r);
+    }
+    return std::max(reach, FINEST);
+}
+
+void DottedPathAnswer::CollectUnder(Engine::Vec2 tip) {
     CollisionDetector2D* d = detector.Get();
     if (!d) return;
     const uint32_t mask = d->useLayerFilter ? d->filterLayers : Engine::Physics2D::ALL_LAYERS;
     auto& physics = world().Subsystem<Engine::PhysicsWorld2D>();
-    const Engine::Vec2 tip = d->transform().position().xy();
     const Engine::Vec2 scale = d->transform().lossyScale().xy();
     const float k = std::max(std::abs(scale.x), std::abs(scale.y));
     for (Engine::Collider2D* own : d->gameObject().GetComponents<Engine::Collider2D>()) {

@@ -5,6 +5,9 @@
 // connect the dots submits at once, face paint unlocks a finishing button and a closing
 // sequence and submits when that button is pressed.
 //
+// The probe is also swept along the way between two tips and queried where a stroke opens, so a
+// quick finger collects every dot it passes even between two physics steps.
+//
 // An answer that has been given (connect the dots submitted right, face paint unlocked) judges
 // no further strokes, and a disabled one watches nothing: strokes meant for the next shape are
 // not held against a finished one.
@@ -65,6 +68,10 @@ private:
     void Unsubscribe();
     void FollowTip();
     void Collect(Engine::GameObject& other);
+    // Collects what the probe's shapes would overlap with the probe at `tip`.
+    void CollectUnder(Engine::Vec2 tip);
+    // The step the way between two tips is swept in: the probe's own half size.
+    float ProbeReach() const;
     Engine::Ref<CollisionDetector2D> subscribedDetector_;
     Engine::Ref<Brush> subscribedBrush_;
 };

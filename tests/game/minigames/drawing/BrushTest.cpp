@@ -267,6 +267,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A", "B", "C"}, {"C", "B", "A", "D", "E"}}, {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BrushScene, AQuickFingerCollectsEveryDotItPassesBetweenTwoSteps) {
+    auto* answer = Answer<ConnectDotsAnswer>(false, 0);
+    Begin();
+    // From A to E in one frame, over B, C and D, and lifted in the next.
+    brush->OnTouchDown(Pointer(At("A")).get());
+    Frames(1);
+    brush->OnTouchDrag(Pointer(At("E")).get());
+    Frames(1);
+    EXPECT_EQ(answer->CorrectCount(), 5);
+    brush->OnTouchUp(Pointer(At("E")).get());
+    EXPECT_EQ(submissions, std::vector<bool>{true});
+}
+
 TEST_F(BrushScene, TheSameDotTwiceCountsOnce) {
     auto* answer = Answer<ConnectDotsAnswer>(true, 0);
     Begin();
