@@ -42,7 +42,13 @@ void SplashScreenManager::OnGameConfigResponse(const SDK::GameConfig& config) {
 Engine::Routine SplashScreenManager::Sequence() {
     MaxMediation& ads = MaxMediation::Front();
     ads.Initialize(gameInfo->AppLovinKey);
-    co_await Engine::WaitUntil([&ads] { return ads.IsInitialized(); });
+    // An SDK that never reports back must not keep the game on its splash: after the time-out
+    // the game goes on, its ad requests answering at once until the SDK is ready.
+    const double adsAskedAt = Startup::Now();
+    co_await Engine::WaitUntil([&ads, adsAskedAt] {
+        return ads.IsInitialized() || Startup::Now() - adsAskedAt > ADS_INIT_TIMEOUT;
+    });
+    if (!ads.IsInitialized()) Logger::Error("The ad mediation did not initialise; starting without ads", "[Max Mediation]");
     Startup::AnnounceLoading();
     double start = Startup::Now();
     if (auto* app = GameApplication::Instance()) app->Init();

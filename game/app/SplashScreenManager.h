@@ -26,6 +26,7 @@ class SplashScreenManager : public Engine::Component {
 public:
     static constexpr double MINIMUM_DURATION = 3.0;
     static constexpr double HOLD_AFTER_FADE_IN = 2.0;
+    static constexpr double ADS_INIT_TIMEOUT = 5.0;  // real seconds
 
     SceneLoading::GameSceneManager* sceneManager = nullptr;  // injected
     std::shared_ptr<GameInfo> gameInfo;

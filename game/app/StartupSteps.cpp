@@ -54,7 +54,7 @@ void ApplyConfiguration(const SDK::GameConfig& config, bool withLevelSettings) {
         if (withLevelSettings) app->RateMinLevel = config.RateMinLevel;
         app->DisableNativeAds = config.disableNativeAds;
     }
-    MaxMediation::Front().SetAdsFrequency(config.adsFrequencyDef);
+    MaxMediation::Front().SetAdsFrequency(config.hasAdsFrequencyDef ? &config.adsFrequencyDef : nullptr);
     if (app) {
         app->SetDebugCode(config.debugCode);
         if (withLevelSettings) app->skipEndLevelAds = config.skipEndLevelAds;
