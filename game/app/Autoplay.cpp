@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ads/AdScreenView.h"
+#include "engine/ads/DesktopAdNetwork.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -13,7 +15,9 @@
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/minigame/BotSolver.h"
 #include "game/scenes/SceneTransitionsManager.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ui/ButtonBase.h"
+#include "game/ui/SkipLevelButton.h"
 #include "game/ui/WinScreenManager.h"
 
 namespace Utility {
@@ -92,6 +96,57 @@ UI::ActionButton* Autoplay::WaitingNextButton() {
     // Skip clips are left to play through, so the bot sees every cut scene to its end.
     UI::ActionButton* waiting = ui->WaitingButton();
     return waiting && waiting == ui->nextButton.Get() ? waiting : nullptr;
+}
+
+void Autoplay::TapScreen(Engine::Vec2 position, const std::string& what) {
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(world().Subsystem<Engine::Input>().backend());
+    if (!script) return;
+    handFreeAt_ = script->Tap(world().time().frameCount + 1, 0, position, 2);
+    ++taps_;
+    Engine::Log::Info("Autoplay: " + what);
+}
+
+namespace {
+bool CentreOf(Engine::GameObject& object, Engine::Vec2& centre) {
+    auto* rect = object.GetComponent<Engine::UI::RectTransform>();
+    if (!rect) return false;
+    Engine::Vec2 corners[4];
+    rect->GetScreenCorners(corners);
+    centre = {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    return true;
+}
+}  // namespace
+
+bool Autoplay::WatchAd() {
+    auto* network = dynamic_cast<Engine::DesktopAdNetwork*>(&Engine::AdMediationSdk::Current());
+    if (!network || !network->Showing()) {
+        adSeen_ = false;
+        return false;
+    }
+    if (!adSeen_) {
+        adSeen_ = true;
+        Engine::Log::Info(std::string("Autoplay: watch the ") + Engine::AdKindName(network->ShowingKind()) + " ad");
+    }
+    Engine::AdScreenView* view = network->ShowingView();
+    if (!view || !view->CloseShown()) return true;
+    Engine::GameObject* earned = view->rewardEarned.Get();
+    if (network->ShowingKind() == Engine::AdKind::rewarded && earned && !earned->activeInHierarchy()) return true;
+    Engine::Vec2 centre;
+    if (CentreOf(*view->closeButton.Get(), centre)) TapScreen(centre, "close the ad");
+    return true;
+}
+
+bool Autoplay::TakeSkip() {
+    if (skipTaken_ || mistakesPerMinigame <= 0 || ScreenCovered()) return false;
+    for (auto* skip : world().FindObjectsOfType<UI::SkipLevelButton>()) {
+        if (!skip->gameObject().activeInHierarchy() || !skip->isInteractable()) continue;
+        Engine::Vec2 centre;
+        if (!CentreOf(skip->gameObject(), centre)) continue;
+        skipTaken_ = true;
+        TapScreen(centre, "take the skip-level offer");
+        return true;
+    }
+    return false;
 }
 
 bool Autoplay::PlayMinigame(InGame::BotHand& hand) {
@@ -203,6 +258,10 @@ void Autoplay::Update() {
         return;
     }
     double clock = world().time().time;
+    if (WatchAd() || TakeSkip()) {
+        busyUntil_ = std::max(now + static_cast<uint64_t>(framesBetweenTaps), handFreeAt_ + 1);
+        return;
+    }
     if (UI::ActionButton* next = WaitingNextButton()) {
         // A cut scene waits for Next: press it as the button's own click would.
         next->Submit();

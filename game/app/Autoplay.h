@@ -57,6 +57,12 @@ private:
     bool Solve(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGame::BotHand& hand);
     // The move of `component`'s solver (its mistake when asked); false without one.
     bool Move(Engine::Component& component, bool mistake, InGame::BotHand& hand);
+    // An ad on screen: watched as a player would, closed once it may be (a rewarded one once
+    // it has earned its reward). True while an ad covers the game.
+    bool WatchAd();
+    // With mistakes to make, the bot once takes the skip-level offer a lost minigame shows.
+    bool TakeSkip();
+    void TapScreen(Engine::Vec2 position, const std::string& what);
     // The timeline UI's Next button when a cut scene waits on it, or null.
     UI::ActionButton* WaitingNextButton();
 
@@ -73,6 +79,8 @@ private:
     bool stalled_ = false;
     uint64_t endFrame_ = 0;
     int taps_ = 0;
+    bool skipTaken_ = false;
+    bool adSeen_ = false;
     uint64_t handFreeAt_ = 0;                // the frame the last scripted gesture ends
     std::set<std::string> reportedUnsolvable_;  // minigame scenes already reported
 };

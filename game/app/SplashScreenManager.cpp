@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
@@ -27,6 +28,9 @@ void SplashScreenManager::Awake() {
     }
     Startup::StartServices(gameInfo);
     if (logo) logo->color.a = 0;
+    for (auto& hidden : hideWhileRunning) {
+        if (auto* object = hidden.Get()) object->SetActive(false);
+    }
 }
 
 void SplashScreenManager::Start() {
@@ -82,6 +86,9 @@ Engine::Routine SplashScreenManager::Sequence() {
     ads.ShowBanner();
     if (auto* app = GameApplication::Instance()) app->SetupAdNetworks();
     finished_ = true;
+    for (auto& hidden : hideWhileRunning) {
+        if (auto* object = hidden.Get()) object->SetActive(true);
+    }
     Engine::Log::Info("Start-up done in " + std::string(value) + " s; loading the HUB");
     if (sceneManager) sceneManager->LoadCurrentHUB();
 }
@@ -94,5 +101,6 @@ INKSTORY_COMPONENT(Korvane::SplashScreenManager, "SplashScreenManager") {
         .Field("forceTestOfflineData", &SplashScreenManager::forceTestOfflineData)
         .Field("logo", &SplashScreenManager::logo)
         .Field("fadingTime", &SplashScreenManager::fadingTime)
+        .Field("hideWhileRunning", &SplashScreenManager::hideWhileRunning)
         .Inject("sceneManager", &SplashScreenManager::sceneManager);
 }

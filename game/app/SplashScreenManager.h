@@ -4,6 +4,7 @@
 // HUB of the current level.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -33,6 +34,9 @@ public:
     bool forceTestOfflineData = false;
     Engine::Ref<Engine::UI::Image> logo;
     float fadingTime = 1;
+    // Shown only once the splash is over (the persistent shell's settings button): nothing but
+    // the logo belongs on the splash.
+    std::vector<Engine::Ref<Engine::GameObject>> hideWhileRunning;
 
     void OnKVUIDCallback(const std::string& kvuid);
     void OnGameConfigResponse(const SDK::GameConfig& config);

@@ -11,7 +11,7 @@
 #include "engine/platform/ServiceSdks.h"
 #include "game/ads/MaxMediation.h"
 #include "game/korvane/TrackingManager.h"
-#include "tests/game/korvane/SdkFixture.h"
+#include "tests/game/ads/AdsFixture.h"
 
 using Engine::AdFault;
 using Engine::AdKind;
@@ -19,54 +19,7 @@ using Korvane::MaxMediation;
 
 namespace {
 
-class MediationTest : public KorvaneTest::SdkTest {
-protected:
-    std::unique_ptr<Engine::World> world;
-    Engine::DesktopAdNetwork* network = nullptr;
-    Engine::DesktopSocialAppEvents* social = nullptr;
-    MaxMediation* ads = nullptr;
-    std::unique_ptr<Engine::AdMediationSdk> previousSdk;
-    std::unique_ptr<Engine::SocialAppEvents> previousSocial;
-
-    void SetUp() override {
-        SdkTest::SetUp();
-        Online(false);
-        auto net = std::make_unique<Engine::DesktopAdNetwork>();
-        network = net.get();
-        previousSdk = Engine::AdMediationSdk::Install(std::move(net));
-        auto events = std::make_unique<Engine::DesktopSocialAppEvents>();
-        events->initialized = true;
-        social = events.get();
-        previousSocial = Engine::SocialAppEvents::Install(std::move(events));
-        world = std::make_unique<Engine::World>();
-        auto* tracking = Korvane::SDK::TrackingManager::Instance();
-        tracking->Initialize(Settings("http://127.0.0.1:9/"));
-        ads = Engine::GameObject::Create("Ads")->AddComponent<MaxMediation>();
-        ads->androidBannerAdUnit = {"b"};
-        ads->androidInterstitialAdUnit = {"i"};
-        ads->androidRVAdUnit = {"r"};
-    }
-    void TearDown() override {
-        world.reset();
-        Engine::AdMediationSdk::Install(std::move(previousSdk));
-        Engine::SocialAppEvents::Install(std::move(previousSocial));
-        SdkTest::TearDown();
-    }
-    // Initialised, with the first loads answered.
-    void Start() {
-        ads->Initialize("test-key");
-        StepUntilReal(1);
-        ASSERT_TRUE(ads->IsInitialized());
-    }
-    double Now() { return world->time().unscaledTime; }
-    void StepUntilReal(double t) {
-        while (Now() < t) world->Step();
-    }
-    int Events(const std::string& name) const {
-        return static_cast<int>(std::count_if(social->logged.begin(), social->logged.end(),
-                                              [&](const auto& e) { return e.first == name; }));
-    }
-};
+using AdsTest::MediationTest;
 
 TEST_F(MediationTest, AnInterstitialWithinTheIntervalShowsNothingAndOneAfterItClosesOnce) {
     Start();
