@@ -1,6 +1,8 @@
 #include "engine/ads/DesktopAdNetwork.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "engine/ads/AdScreenView.h"
 #include "engine/core/GameObject.h"
@@ -19,9 +21,20 @@ constexpr const char* KIND_NAMES[] = {"banner", "interstitial", "rewarded"};
 const char* AdKindName(AdKind kind) { return KIND_NAMES[static_cast<int>(kind)]; }
 const char* AdFaultName(AdFault fault) { return FAULT_NAMES[static_cast<int>(fault)]; }
 
+namespace {
+// Typed in a console that has no capitals, "failload" names failLoad too.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool ParseAdFault(const std::string& name, AdFault& out) {
     for (int i = 0; i < 6; ++i) {
-        if (name == FAULT_NAMES[i]) {
+        if (SameName(name, FAULT_NAMES[i])) {
             out = static_cast<AdFault>(i);
             return true;
         }
@@ -31,7 +44,7 @@ bool ParseAdFault(const std::string& name, AdFault& out) {
 
 bool ParseAdKind(const std::string& name, AdKind& out) {
     for (int i = 0; i < 3; ++i) {
-        if (name == KIND_NAMES[i]) {
+        if (SameName(name, KIND_NAMES[i])) {
             out = static_cast<AdKind>(i);
             return true;
         }

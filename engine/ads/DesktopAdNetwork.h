@@ -31,7 +31,7 @@ enum class AdFault {
     noReward,     // a rewarded ad watched to the end never grants its reward
 };
 const char* AdFaultName(AdFault fault);
-// False for an unknown name.
+// By name, in any case; false for an unknown name.
 bool ParseAdFault(const std::string& name, AdFault& out);
 bool ParseAdKind(const std::string& name, AdKind& out);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/ads/DesktopAdNetwork.h"
 #include "engine/console/DeveloperConsole.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -131,6 +132,27 @@ void GameApplication::RegisterCommands(Engine::DeveloperConsole& console) {
         const auto& failures = Reachability::RecentFailures();
         if (failures.empty()) console.Print("Every request reached the backend");
         for (const std::string& line : failures) console.Print(line);
+    });
+    // The desktop ad network's faults, so every ad flow can be tried by hand.
+    console.RegisterCommand(
+        "ad_fault", 2, 2, "Make the ad network fail: banner|interstitial|rewarded none|failload|faildisplay|silent|closeearly|noreward",
+        [&console](const Args& a) {
+            auto* network = dynamic_cast<Engine::DesktopAdNetwork*>(&Engine::AdMediationSdk::Current());
+            Engine::AdKind kind;
+            Engine::AdFault fault;
+            if (!network) throw std::runtime_error("the ads come from a real network here");
+            if (!Engine::ParseAdKind(a[0], kind)) throw std::runtime_error("no ad kind '" + a[0] + "'");
+            if (!Engine::ParseAdFault(a[1], fault)) throw std::runtime_error("no fault '" + a[1] + "'");
+            network->SetFault(kind, fault);
+            console.Print(std::string(Engine::AdKindName(kind)) + ": " + Engine::AdFaultName(fault));
+        });
+    console.RegisterCommand("ads", 0, 0, "Ad state and the revenue so far", [&console](const Args&) {
+        MaxMediation& ads = MaxMediation::Front();
+        auto yes = [](bool b) { return b ? "yes" : "no"; };
+        console.Print(std::string("initialised ") + yes(ads.IsInitialized()) + ", ads off " + yes(ads.isAdsTurnedOff) +
+                      ", interstitial loaded " + yes(ads.isInterstitialLoaded) + ", rewarded ready " +
+                      yes(ads.isRewardedVideoReady));
+        console.Print("revenue so far " + std::to_string(MaxMediation::GetMaxLTV()) + " USD");
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ads/AdMediationSdk.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -50,6 +51,8 @@ bool PauseMenu::GoBackInstead() {
 void PauseMenu::Update() {
     auto* input = world().FindSubsystem<Engine::Input>();
     if (!input || !input->GetKeyDown(Engine::KeyCode::escape)) return;
+    // A full-screen ad covers the game and takes Back itself; the game is not to pause under it.
+    if (Engine::AdMediationSdk::Current().FullscreenAdOnScreen()) return;
     if (!paused_ && GoBackInstead()) return;
     Toggle();
 }

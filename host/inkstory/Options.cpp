@@ -7,7 +7,7 @@ namespace Host {
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats] [--mix-report]\n"
-           "                [--seed N] [--frame-digests FILE] [--backend URL] [--offline]\n"
+           "                [--seed N] [--frame-digests FILE] [--backend URL] [--offline] [--ad-fault KIND=FAULT]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -23,7 +23,9 @@ std::string Usage() {
            "  --seed N          the random seed (0 to 4294967295); headless runs use 1 unless given\n"
            "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n"
            "  --backend URL     the publisher backend to talk to (an http or https base URL)\n"
-           "  --offline         the device reports no network (a headless run without --backend is offline)\n";
+           "  --offline         the device reports no network (a headless run without --backend is offline)\n"
+           "  --ad-fault KIND=FAULT  the desktop ad network misbehaves for banner, interstitial or rewarded ads:\n"
+           "                    failLoad, failDisplay, silent (never answers), closeEarly, noReward (may repeat)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -83,6 +85,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = n;
+        } else if (a == "--ad-fault") {
+            const std::string* v = value("--ad-fault");
+            if (!v) return std::nullopt;
+            const auto eq = v->find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v->size()) {
+                error = "--ad-fault needs KIND=FAULT (such as rewarded=closeEarly), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.adFaults.emplace_back(v->substr(0, eq), v->substr(eq + 1));
         } else if (a == "--frame-digests") {
             const std::string* v = value("--frame-digests");
             if (!v) return std::nullopt;

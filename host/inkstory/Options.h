@@ -24,6 +24,7 @@ struct Options {
     bool mixReport = false;          // headless: mix the sound and print at exit what a listener would hear wrong
     std::string backend;             // empty: the settings asset's backend
     bool offline = false;            // the device reports no network
+    std::vector<std::pair<std::string, std::string>> adFaults;  // ad kind, fault of the desktop ad network
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ads/DesktopAdNetwork.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/di/Injector.h"
@@ -46,6 +47,20 @@ int Run(const Host::Options& options) {
     } else if (!options.backend.empty()) {
         Engine::DesktopDeviceFacts::SetReachabilityOverride(
             [] { return Engine::NetworkReachability::reachableViaLocalAreaNetwork; });
+    }
+
+    for (const auto& [kindName, faultName] : options.adFaults) {
+        Engine::AdKind kind;
+        Engine::AdFault fault;
+        if (!Engine::ParseAdKind(kindName, kind) || !Engine::ParseAdFault(faultName, fault)) {
+            std::fprintf(stderr, "inkstory: --ad-fault %s=%s: the kinds are banner, interstitial and rewarded, the faults "
+                                 "none, failLoad, failDisplay, silent, closeEarly and noReward\n",
+                         kindName.c_str(), faultName.c_str());
+            return 2;
+        }
+        if (auto* network = dynamic_cast<Engine::DesktopAdNetwork*>(&Engine::AdMediationSdk::Current())) {
+            network->SetFault(kind, fault);
+        }
     }
 
     Engine::WorldOptions worldOptions;
