@@ -30,6 +30,7 @@ void AdScreenView::Present(double secondsLeft, double fraction, bool canClose, b
     if (auto* text = countdown.Get()) {
         text->text = secondsLeft > 0 ? std::to_string(static_cast<int>(std::ceil(secondsLeft))) : std::string();
     }
+    if (auto* box = timer.Get(); box && box->activeSelf() != (secondsLeft > 0)) box->SetActive(secondsLeft > 0);
     if (auto* bar = progress.Get()) bar->fillAmount = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
     if (auto* close = closeButton.Get(); close && close->activeSelf() != canClose) close->SetActive(canClose);
     if (auto* mark = rewardEarned.Get(); mark && mark->activeSelf() != earned) mark->SetActive(earned);
@@ -49,6 +50,7 @@ bool AdScreenView::CloseShown() const {
 INKSTORY_COMPONENT(Engine::AdScreenView, "AdScreenView") {
     using Engine::AdScreenView;
     type.Field("countdown", &AdScreenView::countdown)
+        .Field("timer", &AdScreenView::timer)
         .Field("progress", &AdScreenView::progress)
         .Field("closeButton", &AdScreenView::closeButton)
         .Field("rewardEarned", &AdScreenView::rewardEarned)

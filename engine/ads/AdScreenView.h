@@ -15,6 +15,7 @@ namespace Engine {
 class AdScreenView : public Component {
 public:
     Ref<UI::Text> countdown;       // whole seconds left, empty once the ad may be closed
+    Ref<GameObject> timer;         // what shows the countdown, hidden once it is over
     Ref<UI::Image> progress;       // filled as the ad plays
     Ref<GameObject> closeButton;   // shown once the ad may be closed (a rewarded ad: always)
     Ref<GameObject> rewardEarned;  // shown once a rewarded ad has earned its reward
