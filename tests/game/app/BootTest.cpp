@@ -3,6 +3,7 @@
 // on a regained focus for what an offline start could not get.
 #include <gtest/gtest.h>
 
+#include "engine/ads/DesktopAdNetwork.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
@@ -26,6 +27,7 @@ protected:
 
     void SetUp() override {
         BackendTest::SetUp();
+        info->AppLovinKey = "test-ad-key";  // a network starts no ads for an app without its key
         Engine::Application::ReportFocus(true);
         Engine::Log::SetConsoleEnabled(false);
         // The game's own first scene: the persistent services.
@@ -73,9 +75,14 @@ TEST_F(BootTest, AnOnlineBootUnloadsItsSceneKeepsAdsOffAndStays) {
     EXPECT_EQ(app->RateMinLevel, 99) << "the rating level is the splash's to apply";
     EXPECT_TRUE(app->skipEndLevelAds) << "so is the end-of-level ads switch";
     auto* ads = MaxMediation::Instance();
-    EXPECT_TRUE(ads->IsInitialized());
+    // The ad SDK answers its initialisation a moment later, as any SDK does.
+    ASSERT_TRUE(StepUntil(world, [&] { return ads->IsInitialized(); }));
     EXPECT_TRUE(ads->isAdsTurnedOff);
-    EXPECT_FALSE(ads->isBannerShown);
+    world.Step(30);
+    auto* network = dynamic_cast<Engine::DesktopAdNetwork*>(&Engine::AdMediationSdk::Current());
+    ASSERT_NE(network, nullptr);
+    EXPECT_FALSE(network->BannerVisible());
+    EXPECT_FALSE(ads->shouldShowBanner);
     EXPECT_TRUE(app->HasSetupAdNetworks());
     // "loading_end" carries at least the three seconds, with a point whatever the locale.
     double loading = std::stod(boot->LoadingValue());
