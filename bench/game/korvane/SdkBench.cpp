@@ -3,7 +3,9 @@
 // virtual clock, so the splash minimum and the fades cost no wall time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -46,8 +48,24 @@ void BM_FrameWith50RequestsInFlight(benchmark::State& state) {
         world.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (auto _ : state) world.Step();
+    // The mean hides a stall; the worst frame is what a player would see. Its CPU time leaves
+    // out the moments a busy machine gave the thread to someone else.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+    };
+    double worst = 0, worstCpu = 0;
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        double cpuBegin = cpuNow();
+        world.Step();
+        worstCpu = std::max(worstCpu, cpuNow() - cpuBegin);
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
     state.counters["inFlight"] = static_cast<double>(Engine::HttpClient::Of(world).InFlight());
+    state.counters["worstFrameUs"] = worst;
+    state.counters["worstFrameCpuUs"] = worstCpu;
     requests.clear();
     backend.Stop();
 }

@@ -37,9 +37,13 @@ int main(int argc, char** argv) {
             std::printf("Q %s\n", name.c_str());
             std::fflush(stdout);
         }
-        for (int f = 0; f < 3; ++f) {
+        // A third of a second of game time per event: the pace at which a game tracks, and one
+        // that sending (five events a batch, a second apart) keeps up with. Faster, the unsent
+        // queue outgrows its cap of 3000 over the kills and the oldest are dropped on purpose,
+        // which is not what this test is about.
+        for (int f = 0; f < 20; ++f) {
             world.Step();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::microseconds(150));
         }
     }
     std::printf("DONE\n");
