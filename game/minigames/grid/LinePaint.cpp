@@ -1,7 +1,9 @@
 #include "game/minigames/grid/LinePaint.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -232,6 +234,7 @@ std::optional<LinePaintPlan> LinePaintPlan::Build(const LinePaintAnswer& answer,
     }
     LinePaintPlan plan;
     plan.step_ = s;
+    plan.checks_ = static_cast<int>(answer.levelLineChecks.size());
     for (int j = j0; j <= j1; ++j) {
         for (int i = i0; i <= i1; ++i) plan.points_.push_back(origin + Vec3{i * s, 0, j * s});
     }
@@ -291,43 +294,109 @@ int LinePaintPlan::PointAt(Vec3 position) const {
     return -1;
 }
 
+namespace {
+
+constexpr uint8_t NOT_SEEN = 0xff;
+
+// The states a walk search has reached (a grid point and the check states), each with the
+// direction of the step that first reached it. Small boards (a few dozen points, a dozen or so
+// checks) get a flat table, which keeps the search within a frame; larger ones keep only the
+// states reached, up to the search's bound.
+class FlatSeen {
+public:
+    FlatSeen(int points, int bits) : bits_(bits), table_(static_cast<size_t>(points) << bits, NOT_SEEN) {}
+    bool Add(int p, uint32_t s, uint8_t direction) {
+        uint8_t& at = table_[Index(p, s)];
+        if (at != NOT_SEEN) return false;
+        at = direction;
+        ++count_;
+        return true;
+    }
+    uint8_t At(int p, uint32_t s) const { return table_[Index(p, s)]; }
+    size_t count() const { return count_; }
+
+private:
+    size_t Index(int p, uint32_t s) const { return (static_cast<size_t>(p) << bits_) | s; }
+    int bits_;
+    std::vector<uint8_t> table_;
+    size_t count_ = 0;
+};
+
+class SparseSeen {
+public:
+    bool Add(int p, uint32_t s, uint8_t direction) { return seen_.emplace(Key(p, s), direction).second; }
+    uint8_t At(int p, uint32_t s) const { return seen_.at(Key(p, s)); }
+    size_t count() const { return seen_.size(); }
+
+private:
+    static uint64_t Key(int p, uint32_t s) { return (static_cast<uint64_t>(p) << 32) | s; }
+    std::unordered_map<uint64_t, uint8_t> seen_;
+};
+
+// The step that leads into a point in a direction: where it came from and the check it toggled.
+struct Back {
+    int from = -1;
+    int check = -1;
+};
+
+template <class Seen>
+std::optional<std::vector<directionArrow>> Search(const LinePaintPlan& plan, Seen& seen, int point, uint32_t state,
+                                                  uint32_t goal, size_t maxStates, bool* gaveUp) {
+    std::vector<std::array<Back, SWIPE_DIRECTION_COUNT>> back(static_cast<size_t>(plan.pointCount()));
+    for (int p = 0; p < plan.pointCount(); ++p) {
+        for (const auto& e : plan.EdgesFrom(p)) back[static_cast<size_t>(e.to)][static_cast<size_t>(e.direction)] = {p, e.check};
+    }
+    // Breadth first, so the first walk to reach the goal is a shortest one.
+    std::vector<uint64_t> open;
+    size_t head = 0;
+    seen.Add(point, state, 0);
+    open.push_back((static_cast<uint64_t>(point) << 32) | state);
+    while (head < open.size()) {
+        const uint64_t at = open[head++];
+        const int p = static_cast<int>(at >> 32);
+        const auto s = static_cast<uint32_t>(at & 0xffffffffu);
+        for (const auto& e : plan.EdgesFrom(p)) {
+            const uint32_t next = e.check >= 0 ? s ^ (1u << e.check) : s;
+            if (!seen.Add(e.to, next, static_cast<uint8_t>(e.direction))) continue;
+            if (next == goal) {
+                std::vector<directionArrow> route;
+                int wp = e.to;
+                uint32_t ws = next;
+                while (wp != point || ws != state) {
+                    const uint8_t d = seen.At(wp, ws);
+                    route.push_back(static_cast<directionArrow>(d));
+                    const Back& b = back[static_cast<size_t>(wp)][d];
+                    if (b.check >= 0) ws ^= 1u << b.check;
+                    wp = b.from;
+                }
+                return std::vector<directionArrow>(route.rbegin(), route.rend());
+            }
+            if (seen.count() > maxStates) {
+                if (gaveUp) *gaveUp = true;
+                return std::nullopt;
+            }
+            open.push_back((static_cast<uint64_t>(e.to) << 32) | next);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::vector<directionArrow>> LinePaintPlan::Route(int point, uint32_t state, uint32_t goal,
                                                                size_t maxStates, bool* gaveUp) const {
     if (gaveUp) *gaveUp = false;
     if (point < 0 || point >= pointCount()) return std::nullopt;
     if (state == goal) return std::vector<directionArrow>{};
-    struct Came {
-        uint64_t from;
-        directionArrow direction;
-    };
-    auto key = [](int p, uint32_t s) { return (static_cast<uint64_t>(p) << 32) | s; };
-    std::unordered_map<uint64_t, Came> came;
-    std::deque<uint64_t> open;
-    const uint64_t start = key(point, state);
-    came.emplace(start, Came{start, directionArrow::up});
-    open.push_back(start);
-    while (!open.empty()) {
-        const uint64_t at = open.front();
-        open.pop_front();
-        const int p = static_cast<int>(at >> 32);
-        const auto s = static_cast<uint32_t>(at & 0xffffffffu);
-        for (const Edge& e : edges_[static_cast<size_t>(p)]) {
-            const uint32_t next = e.check >= 0 ? s ^ (1u << e.check) : s;
-            const uint64_t k = key(e.to, next);
-            if (!came.emplace(k, Came{at, e.direction}).second) continue;
-            if (next == goal) {
-                std::vector<directionArrow> route;
-                for (uint64_t walk = k; walk != start; walk = came.at(walk).from) route.push_back(came.at(walk).direction);
-                return std::vector<directionArrow>(route.rbegin(), route.rend());
-            }
-            if (came.size() > maxStates) {
-                if (gaveUp) *gaveUp = true;
-                return std::nullopt;
-            }
-            open.push_back(k);
-        }
+    const int bits = std::max(checks_, static_cast<int>(std::bit_width(state | goal)));
+    // 8 MB at most: a table any larger costs more to clear than the bounded search saves.
+    constexpr int FLAT_BITS = 23;
+    if (bits < 32 && (static_cast<uint64_t>(pointCount()) << bits) <= (uint64_t{1} << FLAT_BITS)) {
+        FlatSeen seen(pointCount(), bits);
+        return Search(*this, seen, point, state, goal, maxStates, gaveUp);
     }
-    return std::nullopt;
+    SparseSeen seen;
+    return Search(*this, seen, point, state, goal, maxStates, gaveUp);
 }
 
 }  // namespace InGame::LinePaint

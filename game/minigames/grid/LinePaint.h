@@ -141,6 +141,7 @@ private:
     std::vector<std::vector<Edge>> edges_;
     std::vector<int> unreachable_;
     float step_ = 1;
+    int checks_ = 0;
 };
 
 }  // namespace InGame::LinePaint

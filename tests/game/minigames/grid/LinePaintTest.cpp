@@ -3,6 +3,7 @@
 // space, the warning for a drawing no walk can make, and the planned walk the bot swipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -375,6 +376,55 @@ TEST_F(LinePaintTest, ThePlannedWalkSwipedStepByStepSolvesTheDrawing) {
     }
     EXPECT_EQ(submitted, 1);
     EXPECT_TRUE(answer->AreAllLineChecksCorrect());
+}
+
+// Walks a planned route on the plan's own graph: where it ends and the check states it leaves.
+std::pair<int, uint32_t> Walk(const LinePaintPlan& plan, int point, uint32_t state,
+                              const std::vector<directionArrow>& route) {
+    for (directionArrow d : route) {
+        const auto& edges = plan.EdgesFrom(point);
+        auto e = std::find_if(edges.begin(), edges.end(), [&](const auto& edge) { return edge.direction == d; });
+        if (e == edges.end()) return {-1, state};
+        if (e->check >= 0) state ^= 1u << e->check;
+        point = e->to;
+    }
+    return {point, state};
+}
+
+TEST_F(LinePaintTest, TheSearchFindsAShortestWalkWhateverTheNumberOfChecks) {
+    // The same house drawing, once alone and once with checks off the grid (never crossed, to
+    // stay bare) that make the states too many for the flat table: both give walks of the same
+    // length that leave the drawing, and a bound too small gives up.
+    const std::vector<Segment> house = {{{0, 0}, {1, 0}, true}, {{1, 0}, {2, 0}, true}, {{0, 0}, {0, 1}, true},
+                                        {{2, 0}, {2, 1}, true}, {{0, 1}, {1, 1}, true}, {{1, 1}, {2, 1}, true},
+                                        {{0, 1}, {1, 2}, true}, {{1, 2}, {2, 1}, true}, {{1, 0}, {1, 1}, false}};
+    std::vector<size_t> lengths;
+    for (int extra : {0, 15}) {
+        Build(house, {1, 0}, 2, 2);
+        {
+            TestSupport::Construction more(world);
+            for (int k = 0; k < extra; ++k) AddCheck({{9.0f + k, 9}, {9.0f + k, 9}, false});
+        }
+        world.Step();
+        std::string problem;
+        auto plan = LinePaintPlan::Build(*answer, problem);
+        ASSERT_TRUE(plan) << problem;
+        const int start = plan->PointAt(character->boardPosition());
+        const uint32_t goal = LinePaintPlan::GoalOf(*answer);
+        auto route = plan->Route(start, 0, goal);
+        ASSERT_TRUE(route) << extra << " extra checks";
+        auto [end, state] = Walk(*plan, start, 0, *route);
+        EXPECT_GE(end, 0) << extra << " extra checks: the walk leaves the grid";
+        EXPECT_EQ(state, goal) << extra << " extra checks";
+        lengths.push_back(route->size());
+        bool gaveUp = false;
+        EXPECT_FALSE(plan->Route(start, 0, goal, 20, &gaveUp)) << extra << " extra checks";
+        EXPECT_TRUE(gaveUp) << extra << " extra checks";
+        TearDownBoard();
+    }
+    EXPECT_EQ(lengths[0], lengths[1]);
+    const auto painted = std::count_if(house.begin(), house.end(), [](const Segment& s) { return s.correct; });
+    EXPECT_GE(lengths[0], static_cast<size_t>(painted)) << "every painted segment is crossed once at least";
 }
 
 }  // namespace
