@@ -13,6 +13,8 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/JsonReader.h"
+#include "engine/scene/SceneCompiler.h"
 
 using namespace Engine;
 
@@ -123,6 +125,30 @@ void BM_LoadScene1000Objects3Components_FirstLoadOfFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * OBJECTS);
 }
 BENCHMARK(BM_LoadScene1000Objects3Components_FirstLoadOfFile)->Unit(benchmark::kMicrosecond);
+
+// The steps of a load from text alone: the fast parse, and the parse with the compile (the
+// plan built and dropped), so the rest of a load is what instantiating costs.
+void BM_ParseSceneText(benchmark::State& state) {
+    std::string text = SceneText();
+    for (auto _ : state) {
+        Engine::detail::FastDocument document(text, MAX_JSON_DEPTH);
+        if (!document.ok()) state.SkipWithError("the text did not parse");
+    }
+    state.SetItemsProcessed(state.iterations() * OBJECTS);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseSceneText)->Unit(benchmark::kMicrosecond);
+
+void BM_CompileSceneText(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    std::string text = SceneText();
+    for (auto _ : state) {
+        auto compiled = Engine::detail::CompileText(text, "big", Engine::detail::FileKind::scene, {});
+        if (!compiled.plan) state.SkipWithError(compiled.errors[0].c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * OBJECTS);
+}
+BENCHMARK(BM_CompileSceneText)->Unit(benchmark::kMicrosecond);
 
 // The JSON parse alone with nlohmann, for comparison with the reader the loader uses.
 void BM_ParseJsonOf1000ObjectScene(benchmark::State& state) {

@@ -14,6 +14,51 @@ namespace fs = std::filesystem;
 namespace Engine::detail {
 namespace {
 
+using Node = simdjson::dom::element;
+using NodeType = simdjson::dom::element_type;
+
+bool IsInteger(Node v) { return v.type() == NodeType::INT64 || v.type() == NodeType::UINT64; }
+bool IsNumber(Node v) { return IsInteger(v) || v.type() == NodeType::DOUBLE; }
+std::string_view StringOf(Node v) { return v.get_string().value_unsafe(); }
+// Copies, not references into the temporary result, so a loop over one does not dangle.
+simdjson::dom::array ArrayOf(Node v) { return v.get_array().value_unsafe(); }
+simdjson::dom::object ObjectOf(Node v) { return v.get_object().value_unsafe(); }
+// The whole number a value holds, as nlohmann's get<long long>() gives it.
+long long IntegerOf(Node v) {
+    return v.type() == NodeType::UINT64 ? static_cast<long long>(v.get_uint64().value_unsafe()) : v.get_int64().value_unsafe();
+}
+float FloatOf(Node v) {
+    switch (v.type()) {
+        case NodeType::INT64: return static_cast<float>(v.get_int64().value_unsafe());
+        case NodeType::UINT64: return static_cast<float>(v.get_uint64().value_unsafe());
+        default: return static_cast<float>(v.get_double().value_unsafe());
+    }
+}
+// The member's last value (a repeated key keeps its last), or none.
+std::optional<Node> Find(Node object, std::string_view key) {
+    std::optional<Node> found;
+    for (simdjson::dom::key_value_pair member : ObjectOf(object)) {
+        if (member.key == key) found = member.value;
+    }
+    return found;
+}
+template <class F>
+void ForEach(Node object, F&& f) {
+    ForEachMember(ObjectOf(object), std::forward<F>(f));
+}
+// Up to four numbers in a list of minCount to maxCount, read without building a Json; false
+// for anything else, which the field codec then reads and reports as it always does.
+bool FastFloats(Node v, float* out, size_t minCount, size_t maxCount) {
+    if (!v.is_array()) return false;
+    simdjson::dom::array items = ArrayOf(v);
+    size_t n = 0;
+    for (Node item : items) {
+        if (n >= maxCount || !IsNumber(item)) return false;
+        out[n++] = FloatOf(item);
+    }
+    return n >= minCount;
+}
+
 constexpr int MAX_HIERARCHY_DEPTH = 100;
 constexpr int MAX_TEMPLATE_DEPTH = 16;
 
@@ -29,9 +74,19 @@ struct Session {
     fs::path contentFolder;
     std::vector<std::string> stack;  // template paths being compiled, for cycles
     std::unordered_map<std::string, Compiled> templates;
+    // Component types by name: a file names the same few types again and again, and the
+    // registry looks a name up by going through every type.
+    std::unordered_map<std::string, const ComponentType*, StringHash, std::equal_to<>> types;
+
+    const ComponentType* FindType(std::string_view name) {
+        if (auto it = types.find(name); it != types.end()) return it->second;
+        const ComponentType* type = ComponentRegistry::Instance().Find(name);
+        types.emplace(std::string(name), type);
+        return type;
+    }
 };
 
-Compiled CompileDocument(std::shared_ptr<const Json> document, std::string label, FileKind kind, Session& session);
+Compiled CompileText(std::string_view text, std::string label, FileKind kind, Session& session);
 Compiled CompileFileIn(Session& session, const fs::path& file, const std::string& label, FileKind kind);
 
 class Compiler {
@@ -45,9 +100,7 @@ public:
     // The template files this compilation expanded, for the cache.
     std::vector<FileStamp> files;
 
-    CompileResult Run(std::shared_ptr<const Json> document) {
-        plan_.documents.push_back(document);
-        const Json& root = *document;
+    CompileResult Run(Node root) {
         if (kind_ == FileKind::scene) {
             CompileScene(root);
         } else {
@@ -59,6 +112,10 @@ public:
             result.errors = errors_.Take();
             return result;
         }
+        // The values are in place now, so the fields can point at them (before Finalize orders
+        // the fields).
+        for (const auto& [field, value] : ownValues_) plan_.fields[field].value = &values_[value];
+        plan_.documents.push_back(std::move(valueDocument_));
         Finalize();
         result.plan = std::make_shared<const ScenePlan>(std::move(plan_));
         return result;
@@ -78,24 +135,23 @@ private:
     }
     std::string At(int32_t object) const { return "object " + Quote(ObjectPath(object)) + ": "; }
 
-    void CompileScene(const Json& root) {
+    void CompileScene(Node root) {
         if (!root.is_object()) {
             Error(0, "a scene file holds one JSON object with an \"objects\" list, not " + Describe(root));
             return;
         }
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            const std::string& key = it.key();
-            if (key == "objects" || key == "comment") continue;
+        ForEach(root, [&](std::string_view key, Node value) {
+            if (key == "objects" || key == "comment") return;
             if (key == "format") {
-                if (!it->is_number_integer() || it->get<long long>() != 1) {
-                    Error(0, "\"format\" must be 1 (the only version of the scene format), got " + Describe(*it));
+                if (!IsInteger(value) || IntegerOf(value) != 1) {
+                    Error(0, "\"format\" must be 1 (the only version of the scene format), got " + Describe(value));
                 }
-                continue;
+                return;
             }
             Error(0, "unknown key " + Quote(key) + " at the top of the scene (expected \"objects\", \"format\", \"comment\")");
-        }
-        auto objects = root.find("objects");
-        if (objects == root.end()) {
+        });
+        auto objects = Find(root, "objects");
+        if (!objects) {
             Error(0, "the scene has no \"objects\" list");
             return;
         }
@@ -103,25 +159,25 @@ private:
             Error(0, "\"objects\" must be a list of objects, got " + Describe(*objects));
             return;
         }
-        for (const Json& node : *objects) {
+        for (Node node : ArrayOf(*objects)) {
             if (errors_.Full()) return;
             CompileObject(node, -1, 0, 0, 0);
         }
     }
 
-    void RegisterId(uint32_t scope, uint32_t file, const Json& value, PlanTarget target, int32_t object,
+    void RegisterId(uint32_t scope, uint32_t file, Node value, PlanTarget target, int32_t object,
                     std::string& storeIn) {
-        if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        if (!value.is_string() || StringOf(value).empty()) {
             Error(file, At(object) + "\"id\" must be a non-empty string, got " + Describe(value));
             return;
         }
-        const std::string& id = value.get_ref<const std::string&>();
-        if (id.find('/') != std::string::npos) {
+        std::string_view id = StringOf(value);
+        if (id.find('/') != std::string_view::npos) {
             Error(file, At(object) + "the id " + Quote(id) +
                             " contains '/', which is kept for ids inside template instances (\"instance/inner\")");
             return;
         }
-        auto [it, inserted] = plan_.scopes[scope].ids.emplace(id, target);
+        auto [it, inserted] = plan_.scopes[scope].ids.emplace(std::string(id), target);
         if (!inserted) {
             Error(file, At(object) + "the id " + Quote(id) + " is used twice in this file (first by " +
                             Describe(it->second) + ")");
@@ -135,10 +191,10 @@ private:
         const PlanComponent& c = plan_.components[t.index];
         return "a " + c.type->name + " on " + Quote(ObjectPath(static_cast<int32_t>(c.object)));
     }
-    static std::string Describe(const Json& v) { return Engine::Describe(v); }
+    static std::string Describe(Node v) { return Engine::Describe(ToJson(v)); }
 
     // Returns the new object's index, or -1 when the entry could not be used at all.
-    int32_t CompileObject(const Json& node, int32_t parent, uint32_t scope, uint32_t file, int depth) {
+    int32_t CompileObject(Node node, int32_t parent, uint32_t scope, uint32_t file, int depth) {
         if (!node.is_object()) {
             Error(file, (parent >= 0 ? At(parent) + "a child " : std::string("an object ")) +
                             "must be a JSON object, got " + Describe(node));
@@ -149,11 +205,11 @@ private:
                             " levels deep");
             return -1;
         }
-        auto templ = node.find("template");
+        auto templ = Find(node, "template");
         int32_t index;
         Appended instanceOf;
         const ScenePlan* instanced = nullptr;
-        if (templ != node.end()) {
+        if (templ) {
             instanced = InstanceTemplate(node, *templ, parent, scope, file, instanceOf);
             if (!instanced) return -1;
             index = instanceOf.object;
@@ -165,41 +221,40 @@ private:
             o.name = "GameObject";
             plan_.objects.push_back(std::move(o));
         }
-        const bool instance = templ != node.end();
+        const bool instance = templ.has_value();
         // The name first, so every later message names the object as the author does.
-        if (auto name = node.find("name"); name != node.end()) {
+        if (auto name = Find(node, "name")) {
             if (name->is_string()) {
-                plan_.objects[static_cast<size_t>(index)].name = name->get<std::string>();
+                plan_.objects[static_cast<size_t>(index)].name = StringOf(*name);
             } else {
                 Error(file, At(index) + "\"name\" must be a string, got " + Describe(*name));
             }
         }
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (errors_.Full()) break;
-            std::string_view key = it.key();
-            const Json& value = *it;
+        bool full = false;
+        ForEach(node, [&](std::string_view key, Node value) {
+            if (full || (full = errors_.Full())) return;
             PlanObject& o = plan_.objects[static_cast<size_t>(index)];
-            if (key == "name" || key == "template" || key == "comment") continue;
+            if (key == "name" || key == "template" || key == "comment") return;
             if (key == "id") {
                 std::string id;
                 RegisterId(scope, file, value, {false, static_cast<uint32_t>(index)}, index, id);
                 if (!instance) plan_.objects[static_cast<size_t>(index)].id = id;
                 if (instance && !id.empty()) ExposeInstanceIds(scope, id, *instanced, instanceOf);
             } else if (key == "active") {
-                if (value.is_boolean()) {
-                    o.active = value.get<bool>();
+                if (value.is_bool()) {
+                    o.active = value.get_bool().value_unsafe();
                 } else {
                     Error(file, At(index) + "\"active\" must be true or false, got " + Describe(value));
                 }
             } else if (key == "layer") {
-                if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 31) {
-                    o.layer = value.get<int>();
+                if (IsInteger(value) && IntegerOf(value) >= 0 && IntegerOf(value) <= 31) {
+                    o.layer = static_cast<int>(IntegerOf(value));
                 } else {
                     Error(file, At(index) + "\"layer\" must be a whole number from 0 to 31, got " + Describe(value));
                 }
             } else if (key == "tag") {
                 if (value.is_string()) {
-                    o.tag = value.get<std::string>();
+                    o.tag = StringOf(value);
                 } else {
                     Error(file, At(index) + "\"tag\" must be a string, got " + Describe(value));
                 }
@@ -208,15 +263,16 @@ private:
             } else if (key == "components") {
                 if (!value.is_array()) {
                     Error(file, At(index) + "\"components\" must be a list, got " + Describe(value));
-                    continue;
+                    return;
                 }
-                for (size_t i = 0; i < value.size(); ++i) CompileComponent(value[i], i, index, scope, file);
+                size_t i = 0;
+                for (Node component : ArrayOf(value)) CompileComponent(component, i++, index, scope, file);
             } else if (key == "children") {
                 if (!value.is_array()) {
                     Error(file, At(index) + "\"children\" must be a list, got " + Describe(value));
-                    continue;
+                    return;
                 }
-                for (const Json& child : value) {
+                for (Node child : ArrayOf(value)) {
                     if (errors_.Full()) break;
                     CompileObject(child, index, scope, file, depth + 1);
                 }
@@ -227,11 +283,11 @@ private:
                                 " (an object has id, name, active, layer, tag, transform, components, children" +
                                 (instance ? ", template, overrides" : ", or template") + ")");
             }
-        }
+        });
         return index;
     }
 
-    void CompileTransform(const Json& value, int32_t index, uint32_t file) {
+    void CompileTransform(Node value, int32_t index, uint32_t file) {
         if (!value.is_object()) {
             Error(file, At(index) + "\"transform\" must be an object with position, rotation and scale, got " +
                             Describe(value));
@@ -239,45 +295,52 @@ private:
         }
         PlainReadContext ctx;
         PlanObject& o = plan_.objects[static_cast<size_t>(index)];
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const std::string& key = it.key();
+        ForEach(value, [&](std::string_view key, Node v) {
             bool ok = true;
+            float f[4] = {0, 0, 0, 1};
             if (key == "position") {
-                ok = FieldCodec<Vec3>::Read(*it, o.position, ctx);
+                ok = FastFloats(v, f, 2, 3) ? (o.position = {f[0], f[1], f[2]}, true)
+                                            : FieldCodec<Vec3>::Read(ToJson(v), o.position, ctx);
             } else if (key == "rotation") {
-                ok = FieldCodec<Quat>::Read(*it, o.rotation, ctx);
+                if (FastFloats(v, f, 3, 4)) {
+                    o.rotation = ArrayOf(v).size() == 3 ? Quat::Euler(f[0], f[1], f[2])
+                                                                         : Quat{f[0], f[1], f[2], f[3]}.Normalized();
+                } else {
+                    ok = FieldCodec<Quat>::Read(ToJson(v), o.rotation, ctx);
+                }
             } else if (key == "scale") {
-                ok = FieldCodec<Vec3>::Read(*it, o.scale, ctx);
+                ok = FastFloats(v, f, 2, 3) ? (o.scale = {f[0], f[1], f[2]}, true)
+                                            : FieldCodec<Vec3>::Read(ToJson(v), o.scale, ctx);
             } else {
                 Error(file, At(index) + "unknown key " + Quote(key) + " in \"transform\" (expected position, rotation, scale)");
-                continue;
+                return;
             }
             if (!ok) {
-                for (const auto& e : ctx.errors) Error(file, At(index) + "transform " + key + ": " + e);
+                for (const auto& e : ctx.errors) Error(file, At(index) + "transform " + std::string(key) + ": " + e);
                 ctx.errors.clear();
             }
-        }
+        });
     }
 
-    void CompileComponent(const Json& node, size_t position, int32_t object, uint32_t scope, uint32_t file) {
+    void CompileComponent(Node node, size_t position, int32_t object, uint32_t scope, uint32_t file) {
         // Messages are built only when needed: this runs for every component of every file.
         auto at = [&] { return At(object) + "component " + std::to_string(position) + ": "; };
         if (!node.is_object()) {
             Error(file, at() + "expected {\"type\": \"...\", \"fields\": {...}}, got " + Describe(node));
             return;
         }
-        auto typeName = node.find("type");
-        if (typeName == node.end() || !typeName->is_string()) {
+        auto typeName = Find(node, "type");
+        if (!typeName || !typeName->is_string()) {
             Error(file, at() + "\"type\" must name a registered component type");
             return;
         }
-        const std::string& name = typeName->get_ref<const std::string&>();
-        auto where = [&] { return At(object) + "component " + name + ": "; };
+        std::string_view name = StringOf(*typeName);
+        auto where = [&] { return At(object) + "component " + std::string(name) + ": "; };
         if (name == "Transform") {
             Error(file, where() + "every object has its Transform; set it through the object's \"transform\"");
             return;
         }
-        const ComponentType* type = ComponentRegistry::Instance().Find(name);
+        const ComponentType* type = session_.FindType(name);
         if (!type) {
             Error(file, At(object) + "unknown component type " + Quote(name));
             return;
@@ -292,53 +355,54 @@ private:
         c.object = static_cast<uint32_t>(object);
         c.file = file;
         plan_.components.push_back(std::move(c));
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            std::string_view key = it.key();
-            if (key == "type" || key == "comment") continue;
+        ForEach(node, [&](std::string_view key, Node value) {
+            if (key == "type" || key == "comment") return;
             if (key == "id") {
                 std::string id;
-                RegisterId(scope, file, *it, {true, index}, object, id);
+                RegisterId(scope, file, value, {true, index}, object, id);
                 plan_.components[index].id = id;
             } else if (key == "enabled") {
-                if (it->is_boolean()) {
-                    plan_.components[index].enabled = it->get<bool>();
+                if (value.is_bool()) {
+                    plan_.components[index].enabled = value.get_bool().value_unsafe();
                 } else {
-                    Error(file, where() + "\"enabled\" must be true or false, got " + Describe(*it));
+                    Error(file, where() + "\"enabled\" must be true or false, got " + Describe(value));
                 }
             } else if (key == "fields") {
-                AddFields(*it, index, scope, file, where);
+                AddFields(value, index, scope, file, where);
             } else {
                 Error(file, where() + "unknown key " + Quote(key) + " (a component has type, id, enabled, fields)");
             }
-        }
+        });
     }
 
     // `where` makes the start of a message ("object 'A': component B: ").
     template <class Where>
-    void AddFields(const Json& fields, uint32_t component, uint32_t scope, uint32_t file, const Where& where) {
+    void AddFields(Node fields, uint32_t component, uint32_t scope, uint32_t file, const Where& where) {
         if (!fields.is_object()) {
             Error(file, where() + "\"fields\" must be an object of field values, got " + Describe(fields));
             return;
         }
         const ComponentType& type = *plan_.components[component].type;
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const std::string& key = it.key();
-            auto found = std::find_if(type.fields.begin(), type.fields.end(), [&](const FieldInfo& f) { return f.name == key; });
-            if (found == type.fields.end()) {
+        ForEach(fields, [&](std::string_view key, Node value) {
+            const FieldInfo* found = type.FindField(key);
+            if (!found) {
                 std::string names;
                 for (const auto& f : type.fields) names += (names.empty() ? "" : ", ") + f.name;
                 Error(file, where() + type.name + " has no field " + Quote(key) +
                                 (names.empty() ? " (it has no fields)" : " (its fields: " + names + ")"));
-                continue;
+                return;
             }
             PlanField f;
             f.component = component;
-            f.field = static_cast<uint32_t>(found - type.fields.begin());
+            f.field = static_cast<uint32_t>(found - type.fields.data());
             f.scope = scope;
             f.file = file;
-            f.value = &*it;
+            // Only field values become Json (what the codecs read); the rest of the file is read
+            // from the parser's tape.
+            ownValues_.emplace_back(plan_.fields.size(), values_.size());
+            values_.push_back(ToJson(value));
             plan_.fields.push_back(f);
-        }
+        });
     }
 
     // ---- templates --------------------------------------------------------------------------
@@ -371,14 +435,14 @@ private:
 
     // Expands the template under `parent`; returns the template's plan (null on errors) and
     // where its objects landed. The entry's own name, transform and so on are applied after.
-    const ScenePlan* InstanceTemplate(const Json& node, const Json& templ, int32_t parent, uint32_t scope,
+    const ScenePlan* InstanceTemplate(Node node, Node templ, int32_t parent, uint32_t scope,
                                       uint32_t file, Appended& root) {
         std::string site = parent >= 0 ? At(parent) : std::string();
         if (!templ.is_string()) {
             Error(file, site + "\"template\" must be the content path of a template file, got " + Describe(templ));
             return nullptr;
         }
-        const std::string& path = templ.get_ref<const std::string&>();
+        const std::string path(StringOf(templ));
         if (std::string why = CheckContentPath(path); !why.empty()) {
             Error(file, site + "the template path " + Quote(path) + " " + why);
             return nullptr;
@@ -392,25 +456,25 @@ private:
         }
         const ScenePlan& t = *loaded->plan;
         root = Append(loaded->plan, parent);
-        if (auto overrides = node.find("overrides"); overrides != node.end()) {
+        if (auto overrides = Find(node, "overrides")) {
             if (!overrides->is_object()) {
                 Error(file, At(root.object) + "\"overrides\" must map component ids of the template to field values, got " +
                                 Describe(*overrides));
             } else {
-                for (auto it = overrides->begin(); it != overrides->end(); ++it) {
+                ForEach(*overrides, [&](std::string_view key, Node value) {
                     const auto& ids = t.scopes[0].ids;
-                    auto target = ids.find(it.key());
+                    auto target = ids.find(key);
                     if (target == ids.end() || !target->second.component) {
                         Error(file, At(root.object) + "overrides: the template " + Quote(path) +
                                         (target == ids.end() ? " has no id " : " gives the id to an object, not a component: ") +
-                                        Quote(it.key()) + " (give the component an \"id\" in the template)");
-                        continue;
+                                        Quote(key) + " (give the component an \"id\" in the template)");
+                        return;
                     }
                     uint32_t component = static_cast<uint32_t>(root.componentOffset) + target->second.index;
-                    AddFields(*it, component, scope, file, [&] {
-                        return At(static_cast<int32_t>(plan_.components[component].object)) + "overrides " + Quote(it.key()) + ": ";
+                    AddFields(value, component, scope, file, [&] {
+                        return At(static_cast<int32_t>(plan_.components[component].object)) + "overrides " + Quote(key) + ": ";
                     });
-                }
+                });
             }
         }
         return &t;
@@ -520,12 +584,35 @@ private:
     Session& session_;
     ScenePlan plan_;
     ErrorList errors_;
+    // This file's field values, and which field (by its place in plan_.fields) reads which.
+    std::shared_ptr<Json> valueDocument_ = std::make_shared<Json>(Json::array());
+    Json::array_t& values_ = valueDocument_->get_ref<Json::array_t&>();
+    std::vector<std::pair<size_t, size_t>> ownValues_;
 };
 
-Compiled CompileDocument(std::shared_ptr<const Json> document, std::string label, FileKind kind, Session& session) {
-    Compiler compiler(std::move(label), kind, session);
+// The fast parser's tape is walked as it is; text it refuses goes to the positioned reader,
+// which says where the fault is, or reads what the fast parser does not (its output then goes
+// the fast way).
+Compiled CompileText(std::string_view text, std::string label, FileKind kind, Session& session) {
     Compiled out;
-    out.result = compiler.Run(std::move(document));
+    std::optional<FastDocument> document;
+    document.emplace(text, MAX_JSON_DEPTH);
+    if (!document->ok()) {
+        std::string fault;
+        auto slow = ReadDocument(text, label, fault);
+        if (!slow) {
+            out.result.errors.push_back(std::move(fault));
+            return out;
+        }
+        const std::string again = slow->dump();
+        document.emplace(again, MAX_JSON_DEPTH);
+        if (!document->ok()) {
+            out.result.errors.push_back(label + ": the file could not be read as JSON");
+            return out;
+        }
+    }
+    Compiler compiler(std::move(label), kind, session);
+    out.result = compiler.Run(document->root());
     out.files = std::move(compiler.files);
     return out;
 }
@@ -552,14 +639,8 @@ Compiled CompileFileIn(Session& session, const fs::path& file, const std::string
         out.result.errors.push_back(label + ": " + text.Error());
         return out;
     }
-    std::string fault;
-    auto document = ReadDocument(text.Value(), label, fault);
-    if (!document) {
-        out.result.errors.push_back(std::move(fault));
-        return out;
-    }
     if (kind == FileKind::objectTemplate) session.stack.push_back(label);
-    out = CompileDocument(std::move(document), label, kind, session);
+    out = CompileText(text.Value(), label, kind, session);
     if (kind == FileKind::objectTemplate) session.stack.pop_back();
     if (stamped) out.files.push_back(stamp);
     if (out.result.plan && stamped) CachePlan(key, CachedPlan{out.result.plan, out.files, label});
@@ -579,18 +660,10 @@ std::string CheckContentPath(std::string_view path) {
     return {};
 }
 
-CompileResult CompileJson(std::shared_ptr<const Json> document, std::string label, FileKind kind,
-                          const fs::path& contentFolder) {
+CompileResult CompileText(std::string_view text, std::string label, FileKind kind, const fs::path& contentFolder) {
     Session session;
     session.contentFolder = contentFolder;
-    return CompileDocument(std::move(document), std::move(label), kind, session).result;
-}
-
-CompileResult CompileText(std::string_view text, std::string label, FileKind kind, const fs::path& contentFolder) {
-    std::string fault;
-    auto document = ReadDocument(text, label, fault);
-    if (!document) return {nullptr, {std::move(fault)}};
-    return CompileJson(std::move(document), std::move(label), kind, contentFolder);
+    return CompileText(text, std::move(label), kind, session).result;
 }
 
 CompileResult CompileFile(const fs::path& file, std::string label, FileKind kind, const fs::path& contentFolder) {

@@ -15,8 +15,6 @@ namespace Engine::detail {
 // `label` names the file in messages (a content path such as "scenes/hub.json").
 CompileResult CompileText(std::string_view text, std::string label, FileKind kind,
                           const std::filesystem::path& contentFolder);
-CompileResult CompileJson(std::shared_ptr<const Json> document, std::string label, FileKind kind,
-                          const std::filesystem::path& contentFolder);
 // Reads a file (cached by path and modification time).
 CompileResult CompileFile(const std::filesystem::path& file, std::string label, FileKind kind,
                           const std::filesystem::path& contentFolder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/scene/JsonReader.h"
 #include "tests/engine/scene/SceneFixture.h"
 
 using namespace Engine;
@@ -65,6 +66,50 @@ TEST_F(LoaderTest, ComponentsGetTheirFieldsAndEnabledFlag) {
     auto* square = Get<Square>("A");
     ASSERT_NE(square, nullptr);
     EXPECT_EQ(square->Area(), 9.0f) << "a field inherited from a registered base";
+}
+
+// A repeated key keeps its last value, in the place of its first, whatever reads the file:
+// in few keys and in many (which the reader checks the slow way), at every level.
+TEST_F(LoaderTest, ARepeatedKeyKeepsItsLastValue) {
+    auto result = Load(R"({"objects": [
+        {"name": "First", "layer": 2, "name": "Few", "layer": 3,
+         "transform": {"position": [1, 1, 1], "position": [4, 5, 6]},
+         "components": [{"type": "Probe", "fields": {"count": 1, "count": 2}}]},
+        {"name": "Many", "components": [{"type": "Probe", "fields": {
+            "flag": true, "count": 1, "small": 2, "big": 3, "speed": 4, "precise": 5, "label": "a",
+            "mood": "angry", "v2": [1, 2], "v3": [1, 2, 3], "v4": [1, 2, 3, 4], "count": 7, "label": "b",
+            "numbers": [1], "numbers": [2, 3]}}]}
+    ], "objects": [
+        {"name": "Few", "layer": 3, "components": [{"type": "Probe", "fields": {"count": 2}}],
+         "transform": {"position": [4, 5, 6]}},
+        {"name": "Many", "components": [{"type": "Probe", "fields": {"count": 7, "label": "b", "numbers": [2, 3]}}]}
+    ]})");
+    ASSERT_TRUE(result.ok()) << Joined(result.errors);
+    ASSERT_EQ(result.roots.size(), 2u) << "the last \"objects\" list is the one loaded";
+    GameObject* few = Find("Few");
+    ASSERT_NE(few, nullptr);
+    EXPECT_EQ(few->layer(), 3);
+    EXPECT_EQ(few->transform().localPosition(), Vec3(4, 5, 6));
+    EXPECT_EQ(Get<Probe>("Few")->count, 2);
+    auto* many = Get<Probe>("Many");
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->count, 7);
+    EXPECT_EQ(many->label, "b");
+    EXPECT_EQ(many->numbers, (std::vector<int>{2, 3}));
+}
+
+// Text the fast reader refuses but JSON allows (a whole number past 64 bits reads as a float)
+// loads the same way through the positioned reader.
+TEST_F(LoaderTest, NumbersPastSixtyFourBitsReadAsFloats) {
+    const std::string text = R"({"objects": [{"name": "A", "components": [
+        {"type": "Probe", "fields": {"speed": 123456789012345678901234567890, "count": 3}}]}]})";
+    ASSERT_FALSE(detail::ReadJsonFast(text, MAX_JSON_DEPTH)) << "the fast reader takes this now: pick another text";
+    auto result = Load(text);
+    ASSERT_TRUE(result.ok()) << Joined(result.errors);
+    auto* probe = Get<Probe>("A");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_FLOAT_EQ(probe->speed, 1.2345679e29f);
+    EXPECT_EQ(probe->count, 3);
 }
 
 // ---- references -----------------------------------------------------------------------------
