@@ -16,6 +16,11 @@ namespace {
 
 constexpr const char* MANIFEST_FILE = "build.json";
 
+// A packaged scene's plan, through the plan cache, named in messages by its content path.
+detail::CompileResult CompileBuildScene(const fs::path& folder, const SceneInfo& info) {
+    return detail::CompileFile(folder / info.path, info.path, detail::FileKind::scene, folder);
+}
+
 // "scenes/HUB_0_0.json" -> "HUB_0_0": after the last '/', before the last '.'.
 std::string NameFromPath(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -227,6 +232,12 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(int buildIndex, LoadScen
                     (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "") + ".");
 }
 
+bool SceneManager::PrepareScene(int buildIndex) {
+    const SceneInfo* info = GetSceneByBuildIndex(buildIndex);
+    if (!info) return false;
+    return CompileBuildScene(ContentFolder(), *info).plan != nullptr;
+}
+
 std::shared_ptr<SceneOperation> SceneManager::QueueLoad(const SceneInfo& info, LoadSceneMode mode) {
     Request r;
     r.kind = Request::Kind::load;
@@ -289,8 +300,7 @@ void SceneManager::ProcessQueue() {
 }
 
 void SceneManager::RunLoad(Request& r) {
-    fs::path folder = ContentFolder();
-    auto compiled = detail::CompileFile(folder / r.info.path, r.info.path, detail::FileKind::scene, folder);
+    auto compiled = CompileBuildScene(ContentFolder(), r.info);
     if (!compiled.plan) {
         for (const auto& e : compiled.errors) Log::Error(e);
         Log::Error("The scene '" + r.info.name + "' was not loaded; the loaded scenes stay as they were.");

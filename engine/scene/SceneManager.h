@@ -94,6 +94,11 @@ public:
     // lists the known scenes.
     std::shared_ptr<SceneOperation> LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::single);
     std::shared_ptr<SceneOperation> LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::single);
+    // Reads and compiles a packaged scene now (it and its templates stay compiled while their
+    // files are unchanged), so a later load only creates its objects. Creates nothing and
+    // changes no scene, logs nothing; false when the scene is unknown or its file does not compile
+    // (its load then says why).
+    bool PrepareScene(int buildIndex);
     // Unloads at the start of the next frame and then raises sceneUnloaded. Unloading a scene
     // that is not loaded (nor about to be), or the last loaded scene, fails with an error.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(std::string_view name);

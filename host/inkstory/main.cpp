@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DeviceFacts.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
 #include "game/korvane/Korvane.h"
@@ -78,6 +79,11 @@ int Run(const Host::Options& options) {
     if (!options.sceneFile.empty()) {
         if (!host.LoadSceneFile(options)) return 1;
     } else {
+        // Work the first frame would do is done before it is due: the saved preferences are
+        // opened and the first scene is compiled, so the frame only makes its objects.
+        Engine::PreferenceStore::Shared();
+        const Engine::SceneInfo* info = options.scene.empty() ? scenes.GetSceneByBuildIndex(0) : scenes.FindBuildScene(options.scene);
+        if (info) scenes.PrepareScene(info->buildIndex);
         first = options.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(options.scene);
         // A scene that fails to load has said why in the log already.
         if (first->isDone() && !first->succeeded()) return 1;

@@ -222,6 +222,28 @@ TEST_F(SceneManagerTest, LoadByBuildIndex) {
     EXPECT_EQ(scenes.GetActiveScene()->buildIndex(), 0);
 }
 
+TEST_F(SceneManagerTest, PreparingASceneCompilesItAheadAndTheLoadStillFollowsTheFile) {
+    content.Write("scenes/Other.scene.json", R"({"objects": [)");
+    EXPECT_TRUE(scenes.PrepareScene(1));
+    EXPECT_FALSE(scenes.PrepareScene(3)) << "a file that does not compile";
+    EXPECT_FALSE(scenes.PrepareScene(5)) << "a file that does not exist";
+    EXPECT_FALSE(scenes.PrepareScene(6)) << "no such build index";
+    world.Step();
+    EXPECT_THAT(LoadedNames(), ElementsAre("Untitled")) << "preparing loads nothing";
+    EXPECT_THAT(Journal(), ElementsAre()) << "nothing was made, nothing woke";
+    EXPECT_EQ(log.Count(LogLevel::error), 0u) << "a prepared fault is said when the scene loads: " << log.Dump();
+
+    // Changed after it was prepared: the load reads the file as it is now.
+    content.Write("scenes/Hub.json", SceneWith("HubRootNow", 7));
+    LoadNow("Hub");
+    ASSERT_EQ(scenes.GetSceneByName("Hub")->GetRootGameObjects().size(), 1u);
+    EXPECT_EQ(scenes.GetSceneByName("Hub")->GetRootGameObjects()[0]->name, "HubRootNow");
+    auto op = scenes.LoadScene("Other.scene");
+    world.Step();
+    EXPECT_FALSE(op->succeeded());
+    EXPECT_TRUE(log.Contains(LogLevel::error, "scenes/Other.scene.json: ")) << log.Dump();
+}
+
 TEST_F(SceneManagerTest, AFailedLoadLeavesTheLoadedScenesAsTheyWere) {
     LoadNow("Hub");
     Ref<GameObject> hubRoot = scenes.GetSceneByName("Hub")->GetRootGameObjects()[0];
