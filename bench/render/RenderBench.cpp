@@ -142,16 +142,23 @@ void BM_PngEncodeDecode(benchmark::State& state) {
 BENCHMARK(BM_PngEncodeDecode)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 
-// A turned sprite composited over the screen, 1,000 times a frame, by our own loop (0) or by
-// pixman's bilinear OVER with an affine transform (1), the path cairo takes. The same 64x64
-// art (a star, clear around its shape), turned 37 degrees, at scattered places.
+// A turned sprite composited over the screen, 1,000 times a frame, by our own loop in the form
+// this CPU gets (0), by pixman's bilinear OVER with an affine transform (1), the path cairo
+// takes, or by our loop in the form 2 + BlitKernel (2 portable, 3 SSE2, 4 AVX2, 5 AVX-512).
+// The same 64x64 art (a star, clear around its shape), turned 37 degrees, at scattered places.
 void BM_TurnedPictureComposite(benchmark::State& state) {
+    const BlitKernel picked = ActiveBlitKernel();
+    const BlitKernel kernel = state.range(0) >= 2 ? static_cast<BlitKernel>(state.range(0) - 2) : picked;
+    if (!UseBlitKernel(kernel)) {
+        state.SkipWithError("this CPU cannot run that form of the loop");
+        return;
+    }
     static const std::string_view STAR = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20"><path d="M10 0 L13 7 L20 7 L14 12 L16 20 L10 15 L4 20 L6 12 L0 7 L7 7 Z" fill="#f4c542"/></svg>)~";
     const Picture art = RenderSvg({reinterpret_cast<const uint8_t*>(STAR.data()), STAR.size()}, 64, 64);
     Picture screen = Picture::Create(SCREEN_W, SCREEN_H, PictureFormat::rgba32, Color{0.2f, 0.3f, 0.5f, 1});
     const PictureData& a = *PictureAccess::Data(art);
     const PictureData& d = *PictureAccess::Data(screen);
-    const bool usePixman = state.range(0) != 0;
+    const bool usePixman = state.range(0) == 1;
     std::mt19937 random(5);
     std::uniform_real_distribution<double> px(40, SCREEN_W - 40), py(40, SCREEN_H - 40);
     std::vector<std::pair<double, double>> places(1000);
@@ -196,9 +203,10 @@ void BM_TurnedPictureComposite(benchmark::State& state) {
     pixman_image_unref(dst);
     state.counters["ns/pixel"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(usePixman ? "pixman" : "own loop");
+    state.SetLabel(usePixman ? "pixman" : std::string("own loop, ") + BlitKernelName(kernel));
+    UseBlitKernel(picked);
 }
-BENCHMARK(BM_TurnedPictureComposite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnedPictureComposite)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Engine

@@ -1,24 +1,17 @@
 #include "engine/render/SpriteBlit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <utility>
+
+#include "engine/render/SpriteBlitKernels.h"
 
 namespace Engine {
 
 namespace {
 
 constexpr uint32_t RB = 0x00ff00ffu;
-
-// a * (256 - w) + b * w, per byte lane, w in 0..256.
-[[maybe_unused]] inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t iw = 256 - w;
-    const uint32_t rb = (((a & RB) * iw + (b & RB) * w) >> 8) & RB;
-    const uint32_t ag = ((((a >> 8) & RB) * iw + ((b >> 8) & RB) * w)) & ~RB;
-    return rb | ag;
-}
 
 // Every lane times s / 256, s in 0..256.
 inline uint32_t Scale(uint32_t p, uint32_t s) {
@@ -42,84 +35,121 @@ inline void Over(uint32_t& d, uint32_t s) {
         d = s + Mul255(d, 255 - sa);
 }
 
-// The bilinear blend of a 2x2 block of texels, weights fu and fv in 0..255 towards the second
-// column and row. The SSE2 form keeps every channel of the four texels in one register.
-inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu,
-                         uint32_t fv) {
-#if defined(__SSE2__)
-    // 7-bit weights keep every product inside a signed 16-bit lane.
-    const int wu = static_cast<int>(fu >> 1), wv = static_cast<int>(fv >> 1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t10), int(t00)), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t11), int(t01)), zero);
-    const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wv))),
-                                       _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wv))));
-    // Pair each channel of the left column with the same channel of the right column.
-    const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
-    const __m128i weights = _mm_set1_epi32((wu << 16) | (128 - wu));
-    __m128i sum = _mm_madd_epi16(pairs, weights);
-    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
-    sum = _mm_packs_epi32(sum, sum);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-#else
-    return Lerp(Lerp(t00, t10, fu), Lerp(t01, t11, fu), fv);
-#endif
-}
-
-#if defined(__SSE2__)
-// Bilinear sample of the 2x2 texels at r0 and r1 (two texels each), scaled by the opacity and
-// blended over `target`, all in 16-bit lanes.
-inline void BlendInterior(const uint8_t* r0, const uint8_t* r1, uint32_t alphaFill, uint32_t fu,
-                          uint32_t fv, unsigned opacity, uint32_t& target) {
-    const __m128i fill = _mm_set1_epi32(static_cast<int>(alphaFill));
-    const __m128i top8 = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), fill);
-    const __m128i bottom8 =
-        _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), fill);
-    const __m128i zero = _mm_setzero_si128();
-    const int wu = static_cast<int>(fu >> 1), wv = static_cast<int>(fv >> 1);
-    const __m128i rows = _mm_add_epi16(
-        _mm_mullo_epi16(_mm_unpacklo_epi8(top8, zero), _mm_set1_epi16(short(128 - wv))),
-        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom8, zero), _mm_set1_epi16(short(wv))));
-    const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
-    __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((wu << 16) | (128 - wu)));
-    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
-    __m128i s16 = _mm_packs_epi32(sum, zero);  // B G R A in lanes 0..3
-    if (opacity < 256)
-        s16 = _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(short(opacity))), 8);
-    const __m128i alpha = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(target)), zero);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
-                              _mm_set1_epi16(128));
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);  // / 255, rounded
-    target =
-        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(s16, t), zero)));
-}
-#endif
-
 struct Source {
     const uint8_t* pixels;
     int width, height, stride;
-    uint32_t alphaFill;  // ORed into every texel: 0xff000000 for opaque pictures
+    uint32_t alphaFill;
 
     uint32_t Texel(int x, int y) const {
         return reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride)[x] |
                alphaFill;
     }
     // Transparent outside the picture.
-    uint32_t TexelOrClear(int x, int y) const {
+    uint32_t TexelOrClear(int64_t x, int64_t y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        return Texel(x, y);
+        return Texel(static_cast<int>(x), static_cast<int>(y));
     }
 };
 
-// Fixed point with 32 fraction bits: precise across a whole row of the largest picture.
-constexpr double ONE = 4294967296.0;
+constexpr double ONE = 65536.0;
+
+// Within +-2^62; std::floor is a library call on the oldest x86-64 CPUs.
+inline int64_t FloorToInt(double x) {
+    x = std::clamp(x, -4e18, 4e18);
+    const int64_t i = static_cast<int64_t>(x);
+    return i - (static_cast<double>(i) > x);
+}
+// Beyond this many texels per target pixel a picture shows as less than a pixel in that
+// direction, and its positions would leave 16.16 fixed point.
+constexpr double MAX_STEP = 4096.0;
+
+constexpr int PREFETCH_ROWS = 3;
+constexpr size_t PREFETCH_SOURCE_BYTES = 64 << 10;
+
+using Kernel = void (*)(const BlitKernels::SpanRun&);
+
+Kernel KernelFunction(BlitKernel kernel) {
+    switch (kernel) {
+#if defined(__x86_64__) || defined(__i386__)
+        case BlitKernel::sse2:
+            return BlitKernels::SpanSse2;
+        case BlitKernel::avx2:
+            return BlitKernels::SpanAvx2;
+        case BlitKernel::avx512:
+            return BlitKernels::SpanAvx512;
+#endif
+        default:
+            return BlitKernels::SpanPortable;
+    }
+}
+
+BlitKernel BestKernel() {
+    for (BlitKernel k : {BlitKernel::avx512, BlitKernel::avx2, BlitKernel::sse2})
+        if (BlitKernelRuns(k)) return k;
+    return BlitKernel::portable;
+}
+
+std::atomic<int> activeKernel{-1};
+
+BlitKernel Active() {
+    int k = activeKernel.load(std::memory_order_relaxed);
+    if (k < 0) {
+        k = static_cast<int>(BestKernel());
+        activeKernel.store(k, std::memory_order_relaxed);
+    }
+    return static_cast<BlitKernel>(k);
+}
 
 }  // namespace
+
+bool BlitKernelRuns(BlitKernel kernel) {
+    switch (kernel) {
+        case BlitKernel::portable:
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        case BlitKernel::sse2:
+            return __builtin_cpu_supports("sse2");
+        case BlitKernel::avx2:
+            return __builtin_cpu_supports("avx2");
+        case BlitKernel::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl");
+#endif
+        default:
+            return false;
+    }
+}
+
+BlitKernel ActiveBlitKernel() {
+    return Active();
+}
+
+bool UseBlitKernel(BlitKernel kernel) {
+    if (!BlitKernelRuns(kernel)) return false;
+    activeKernel.store(static_cast<int>(kernel), std::memory_order_relaxed);
+    return true;
+}
+
+const char* BlitKernelName(BlitKernel kernel) {
+    switch (kernel) {
+        case BlitKernel::portable:
+            return "portable";
+        case BlitKernel::sse2:
+            return "sse2";
+        case BlitKernel::avx2:
+            return "avx2";
+        case BlitKernel::avx512:
+            return "avx512";
+    }
+    return "?";
+}
 
 bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const double m[6],
                      BlitClip clip, unsigned opacity, bool bilinear, int& dirtyTop,
                      int& dirtyBottom) {
+    dirtyTop = dirtyBottom = 0;
+    if (sourceImage.width > BLIT_MAX_SOURCE_SIDE || sourceImage.height > BLIT_MAX_SOURCE_SIDE)
+        return false;
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(m[i])) return false;
     const double det = m[0] * m[3] - m[2] * m[1];
@@ -127,14 +157,21 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     // Inverse: target pixel space to source pixel space.
     const double ixx = m[3] / det, ixy = -m[2] / det, iyx = -m[1] / det, iyy = m[0] / det;
     const double ix0 = -(ixx * m[4] + ixy * m[5]), iy0 = -(iyx * m[4] + iyy * m[5]);
+    if (!(std::fabs(ixx) < MAX_STEP && std::fabs(ixy) < MAX_STEP && std::fabs(iyx) < MAX_STEP &&
+          std::fabs(iyy) < MAX_STEP))
+        return true;
 
     const Source src{sourceImage.pixels, sourceImage.width, sourceImage.height, sourceImage.stride,
                      sourceImage.opaque ? 0xff000000u : 0u};
     const double sw = src.width, sh = src.height;
 
-    // Bounding box of the picture on the target, one pixel wider for the filter's fringe.
+    // Bounding box on the target of what a sample can see: a bilinear one sees the picture
+    // fade out over half a texel past its edge, which a magnified picture shows across several
+    // pixels. One pixel wider for rounding.
+    const double fringe = bilinear ? 0.5 : 0.0;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {sw, 0.0}, {0.0, sh}, {sw, sh}}) {
+    for (const auto& [u, v] : {std::pair{-fringe, -fringe}, {sw + fringe, -fringe},
+                               {-fringe, sh + fringe}, {sw + fringe, sh + fringe}}) {
         const double x = m[0] * u + m[2] * v + m[4], y = m[1] * u + m[3] * v + m[5];
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -144,74 +181,82 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const int x1 = std::min(clip.x1, toInt(std::ceil(maxX) + 1));
     const int y0 = std::max(clip.y0, toInt(std::floor(minY) - 1));
     const int y1 = std::min(clip.y1, toInt(std::ceil(maxY) + 1));
+    if (x0 >= x1 || y0 >= y1) return true;
     dirtyTop = y0;
     dirtyBottom = y1;
-    if (x0 >= x1 || y0 >= y1) return true;
 
-    // A sample at source position s (pixel centres at i + 0.5) reads texels floor(s - 0.5)
-    // and the next one; it shows only while s - 0.5 lies in (-1, size).
-    const double lowU = -1.0, highU = bilinear ? sw : sw - 0.5;
-    const double lowV = -1.0, highV = bilinear ? sh : sh - 0.5;
+    // Sprites drawn at many sizes each keep a picture of their own, few of them still cached:
+    // a small picture is asked for whole before its first row is needed.
+    const size_t sourceBytes = static_cast<size_t>(src.height) * src.stride;
+    if (sourceBytes <= PREFETCH_SOURCE_BYTES)
+        for (size_t at = 0; at < sourceBytes; at += 64) __builtin_prefetch(src.pixels + at, 0, 3);
+    const Kernel span = KernelFunction(Active());
+    // Sample positions less half a texel on a 16.16 lattice: pixel (x0 + k, y0 + j) samples at
+    // (u0 + k * dux + j * duy, v0 + k * dvx + j * dvy), the same on every CPU.
+    const int64_t dux = std::llround(ixx * ONE), dvx = std::llround(iyx * ONE);
+    const int64_t duy = std::llround(ixy * ONE), dvy = std::llround(iyy * ONE);
+    const int64_t u0 = FloorToInt((ixx * (x0 + 0.5) + ixy * (y0 + 0.5) + ix0 - 0.5) * ONE);
+    const int64_t v0 = FloorToInt((iyx * (x0 + 0.5) + iyy * (y0 + 0.5) + iy0 - 0.5) * ONE);
+    // A bilinear sample reads texels floor(s) and floor(s) + 1, and shows while one of them is
+    // inside; a nearest one reads the texel at s rounded.
+    const int64_t low = bilinear ? -65536 : -32768;
+    const int64_t highU = int64_t{src.width} * 65536 - (bilinear ? 0 : 32768);
+    const int64_t highV = int64_t{src.height} * 65536 - (bilinear ? 0 : 32768);
+    const double inverseDux = dux != 0 ? 1.0 / static_cast<double>(dux) : 0.0;
+    const double inverseDvx = dvx != 0 ? 1.0 / static_cast<double>(dvx) : 0.0;
+    const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
-        // Source position of the centre of pixel (x, y), less half a texel, as a + x * d.
-        const double au = ixx * 0.5 + ixy * (y + 0.5) + ix0 - 0.5;
-        const double av = iyx * 0.5 + iyy * (y + 0.5) + iy0 - 0.5;
-        double from = x0, to = x1;
-        auto narrow = [&](double a, double d, double low, double high) {
-            if (d == 0.0) {
-                if (!(a > low && a < high)) to = from;
+        // Target rows of scattered sprites come from far caches: ask for a later row's pixels
+        // while this one is drawn.
+        if (y + PREFETCH_ROWS < y1) {
+            const uint8_t* ahead = target.pixels +
+                                   static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
+                                   static_cast<size_t>(x0) * 4;
+            for (int x = 0; x < n; x += 16) __builtin_prefetch(ahead + x * 4, 1, 3);
+            __builtin_prefetch(ahead + (n - 1) * 4, 1, 3);
+        }
+        const int64_t ur = u0 + (y - y0) * duy, vr = v0 + (y - y0) * dvy;
+        auto touches = [&](int k) {
+            const int64_t u = ur + k * dux, v = vr + k * dvx;
+            return u >= low && u < highU && v >= low && v < highV;
+        };
+        // The run of pixels along the row whose samples touch the picture: found in floating
+        // point with a pixel to spare, then trimmed exactly.
+        double from = 0, to = n;
+        auto narrow = [&](int64_t at, int64_t step, double inverse, int64_t high) {
+            if (step == 0) {
+                if (at < low || at >= high) to = from;
                 return;
             }
-            double p = (low - a) / d, q = (high - a) / d;
+            double p = static_cast<double>(low - at) * inverse;
+            double q = static_cast<double>(high - at) * inverse;
             if (p > q) std::swap(p, q);
-            from = std::max(from, std::floor(p));
-            to = std::min(to, std::ceil(q) + 1);
+            from = std::max(from, p - 1), to = std::min(to, q + 1);
         };
-        narrow(au, ixx, bilinear ? lowU : -0.5, highU);
-        narrow(av, iyx, bilinear ? lowV : -0.5, highV);
-        if (from >= to) continue;
-        const int xa = static_cast<int>(from), xb = static_cast<int>(to);
-
-        const double startU = au + ixx * xa, startV = av + iyx * xa;
-        int64_t u = static_cast<int64_t>(std::floor(startU * ONE));
-        int64_t v = static_cast<int64_t>(std::floor(startV * ONE));
-        const int64_t du = static_cast<int64_t>(std::llround(ixx * ONE));
-        const int64_t dv = static_cast<int64_t>(std::llround(iyx * ONE));
-        auto* row =
-            reinterpret_cast<uint32_t*>(target.pixels + static_cast<size_t>(y) * target.stride);
-        for (int x = xa; x < xb; ++x, u += du, v += dv) {
-            const int iu = static_cast<int>(u >> 32), iv = static_cast<int>(v >> 32);
-            uint32_t s;
-            if (bilinear) {
-                const uint32_t fu = static_cast<uint32_t>(u >> 24) & 0xff;
-                const uint32_t fv = static_cast<uint32_t>(v >> 24) & 0xff;
-                uint32_t t00, t10, t01, t11;
-                if (static_cast<unsigned>(iu) < static_cast<unsigned>(src.width - 1) &&
-                    static_cast<unsigned>(iv) < static_cast<unsigned>(src.height - 1)) {
-                    const uint8_t* r0 = src.pixels + static_cast<size_t>(iv) * src.stride + iu * 4;
-#if defined(__SSE2__)
-                    BlendInterior(r0, r0 + src.stride, src.alphaFill, fu, fv, opacity, row[x]);
-                    continue;
-#else
-                    const auto* p0 = reinterpret_cast<const uint32_t*>(r0);
-                    const auto* p1 = reinterpret_cast<const uint32_t*>(r0 + src.stride);
-                    t00 = p0[0] | src.alphaFill, t10 = p0[1] | src.alphaFill;
-                    t01 = p1[0] | src.alphaFill, t11 = p1[1] | src.alphaFill;
-#endif
-                } else {
-                    t00 = src.TexelOrClear(iu, iv), t10 = src.TexelOrClear(iu + 1, iv);
-                    t01 = src.TexelOrClear(iu, iv + 1), t11 = src.TexelOrClear(iu + 1, iv + 1);
-                }
-                s = (t00 | t10 | t01 | t11) == 0 ? 0 : Bilinear(t00, t10, t01, t11, fu, fv);
-            } else {
-                // Nearest: the texel under the sample, (s - 0.5) rounded to nearest.
-                const int nu = static_cast<int>((u + (int64_t{1} << 31)) >> 32);
-                const int nv = static_cast<int>((v + (int64_t{1} << 31)) >> 32);
-                s = src.TexelOrClear(nu, nv);
+        narrow(ur, dux, inverseDux, highU);
+        narrow(vr, dvx, inverseDvx, highV);
+        if (!(from < to)) continue;
+        int first = static_cast<int>(FloorToInt(from)), end = static_cast<int>(FloorToInt(to)) + 1;
+        first = std::max(first, 0), end = std::min(end, n);
+        while (first < end && !touches(first)) ++first;
+        while (end > first && !touches(end - 1)) --end;
+        if (first == end) continue;
+        auto* row = reinterpret_cast<uint32_t*>(target.pixels +
+                                                static_cast<size_t>(y) * target.stride) +
+                    x0;
+        if (!bilinear) {
+            for (int k = first; k < end; ++k) {
+                const int64_t u = ur + k * dux, v = vr + k * dvx;
+                uint32_t s = src.TexelOrClear((u + 0x8000) >> 16, (v + 0x8000) >> 16);
+                if (opacity < 256) s = Scale(s, opacity);
+                Over(row[k], s);
             }
-            if (opacity < 256) s = Scale(s, opacity);
-            Over(row[x], s);
+            continue;
         }
+        span({src.pixels, src.width, src.height, src.stride, src.alphaFill,
+              static_cast<int32_t>(ur + first * dux), static_cast<int32_t>(vr + first * dvx),
+              static_cast<int32_t>(dux), static_cast<int32_t>(dvx), opacity, row + first,
+              end - first});
     }
     return true;
 }

@@ -17,10 +17,25 @@ struct BlitClip {
     int x0, y0, x1, y1;  // device pixels, end exclusive
 };
 
+// Sources up to this size on a side keep their sample positions in 32-bit lanes (16.16 fixed
+// point); larger ones are refused and go through cairo.
+inline constexpr int BLIT_MAX_SOURCE_SIDE = 16384;
+
 // `m` maps source pixel space to target pixel space: (xx, yx, xy, yy, x0, y0) as in Affine2D.
 // `opacity` in 1..256 (256 = fully opaque). Returns false, drawing nothing, when the transform
-// cannot be inverted. Touched rows are reported through dirtyTop/dirtyBottom.
+// cannot be inverted or the source is larger than BLIT_MAX_SOURCE_SIDE. Touched rows are
+// reported through dirtyTop/dirtyBottom.
 bool BlitTransformed(const BlitImage& source, BlitImage& target, const double m[6], BlitClip clip,
                      unsigned opacity, bool bilinear, int& dirtyTop, int& dirtyBottom);
+
+// The bilinear loop over the inside of a picture comes in forms for wider vector units, the
+// widest this CPU runs picked at the first draw. Every form gives the same pixels, so a frame
+// looks (and hashes) the same on any machine.
+enum class BlitKernel { portable, sse2, avx2, avx512 };
+bool BlitKernelRuns(BlitKernel kernel);
+BlitKernel ActiveBlitKernel();
+// For tests and benchmarks: false, changing nothing, when this CPU cannot run `kernel`.
+bool UseBlitKernel(BlitKernel kernel);
+const char* BlitKernelName(BlitKernel kernel);
 
 }  // namespace Engine
