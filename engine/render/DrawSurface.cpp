@@ -320,9 +320,11 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
     cairo_matrix_multiply(&full, &m, &full);
     const bool wholePixelMove = full.xx == 1 && full.yy == 1 && full.xy == 0 && full.yx == 0 &&
                                 full.x0 == std::round(full.x0) && full.y0 == std::round(full.y0);
-    // Cairo copies moved-only pictures fastest; turned or scaled ones go the direct way when
-    // nothing (a group, an odd clip) needs cairo's own compositing.
-    if (!wholePixelMove && data_->groupMarks.empty() && data_->clip.simple) {
+    // Pictures go the direct way when nothing (a group, an odd clip, a picture too large for
+    // its fixed point) needs cairo's own compositing.
+    if (data_->groupMarks.empty() && data_->clip.simple &&
+        cairo_image_surface_get_width(source) <= BLIT_MAX_SOURCE_SIDE &&
+        cairo_image_surface_get_height(source) <= BLIT_MAX_SOURCE_SIDE) {
         cairo_surface_t* targetSurface = cairo_get_target(cr);
         cairo_surface_flush(source);
         cairo_surface_flush(targetSurface);
@@ -335,10 +337,14 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
         const double matrix[6] = {full.xx, full.yx, full.xy, full.yy, full.x0, full.y0};
         const unsigned alpha = static_cast<unsigned>(std::lround(std::min(opacity, 1.0f) * 256));
         int top = 0, bottom = 0;
-        if (alpha > 0 &&
-            BlitTransformed(src, dst, matrix, data_->clip.box, alpha,
-                            filter == SampleFilter::bilinear, top, bottom) &&
-            bottom > top)
+        const bool drawn =
+            alpha > 0 &&
+            (wholePixelMove && std::fabs(full.x0) < 1e9 && std::fabs(full.y0) < 1e9
+                 ? BlitMoved(src, dst, static_cast<int>(full.x0), static_cast<int>(full.y0),
+                             data_->clip.box, alpha, top, bottom)
+                 : BlitTransformed(src, dst, matrix, data_->clip.box, alpha,
+                                   filter == SampleFilter::bilinear, top, bottom));
+        if (drawn && bottom > top)
             cairo_surface_mark_dirty_rectangle(targetSurface, 0, top, data_->width, bottom - top);
         return;
     }

@@ -11,30 +11,6 @@ namespace Engine {
 
 namespace {
 
-constexpr uint32_t RB = 0x00ff00ffu;
-
-// Every lane times s / 256, s in 0..256.
-inline uint32_t Scale(uint32_t p, uint32_t s) {
-    return (((p & RB) * s >> 8) & RB) | ((((p >> 8) & RB) * s) & ~RB);
-}
-
-// Every lane times f / 255, rounded, f in 0..255.
-inline uint32_t Mul255(uint32_t p, uint32_t f) {
-    uint32_t rb = (p & RB) * f + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & RB)) >> 8) & RB;
-    uint32_t ag = ((p >> 8) & RB) * f + 0x00800080u;
-    ag = (ag + ((ag >> 8) & RB)) & ~RB;
-    return rb | ag;
-}
-
-inline void Over(uint32_t& d, uint32_t s) {
-    const uint32_t sa = s >> 24;
-    if (sa == 255)
-        d = s;
-    else if (s != 0)
-        d = s + Mul255(d, 255 - sa);
-}
-
 struct Source {
     const uint8_t* pixels;
     int width, height, stride;
@@ -66,21 +42,31 @@ constexpr double MAX_STEP = 4096.0;
 constexpr int PREFETCH_ROWS = 3;
 constexpr size_t PREFETCH_SOURCE_BYTES = 64 << 10;
 
-using Kernel = void (*)(const BlitKernels::SpanRun&);
+struct Kernels {
+    void (*span)(const BlitKernels::SpanRun&);
+    void (*over)(const BlitKernels::OverRun&);
+};
 
-Kernel KernelFunction(BlitKernel kernel) {
+Kernels KernelsOf(BlitKernel kernel) {
     switch (kernel) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
         case BlitKernel::sse2:
-            return BlitKernels::SpanSse2;
+            return {BlitKernels::SpanSse2, BlitKernels::OverSse2};
         case BlitKernel::avx2:
-            return BlitKernels::SpanAvx2;
+            return {BlitKernels::SpanAvx2, BlitKernels::OverAvx2};
         case BlitKernel::avx512:
-            return BlitKernels::SpanAvx512;
+            return {BlitKernels::SpanAvx512, BlitKernels::OverAvx512};
 #endif
         default:
-            return BlitKernels::SpanPortable;
+            return {BlitKernels::SpanPortable, BlitKernels::OverPortable};
     }
+}
+
+// Scattered sprites find their target rows in far caches: a later row is asked for while this
+// one is drawn.
+inline void PrefetchRow(const uint8_t* row, int bytes, bool write) {
+    for (int at = 0; at < bytes; at += 64) __builtin_prefetch(row + at, write, 3);
+    __builtin_prefetch(row + bytes - 1, write, 3);
 }
 
 BlitKernel BestKernel() {
@@ -106,7 +92,7 @@ bool BlitKernelRuns(BlitKernel kernel) {
     switch (kernel) {
         case BlitKernel::portable:
             return true;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
         case BlitKernel::sse2:
             return __builtin_cpu_supports("sse2");
         case BlitKernel::avx2:
@@ -190,7 +176,7 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const size_t sourceBytes = static_cast<size_t>(src.height) * src.stride;
     if (sourceBytes <= PREFETCH_SOURCE_BYTES)
         for (size_t at = 0; at < sourceBytes; at += 64) __builtin_prefetch(src.pixels + at, 0, 3);
-    const Kernel span = KernelFunction(Active());
+    const auto span = KernelsOf(Active()).span;
     // Sample positions less half a texel on a 16.16 lattice: pixel (x0 + k, y0 + j) samples at
     // (u0 + k * dux + j * duy, v0 + k * dvx + j * dvy), the same on every CPU.
     const int64_t dux = std::llround(ixx * ONE), dvx = std::llround(iyx * ONE);
@@ -206,15 +192,10 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const double inverseDvx = dvx != 0 ? 1.0 / static_cast<double>(dvx) : 0.0;
     const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
-        // Target rows of scattered sprites come from far caches: ask for a later row's pixels
-        // while this one is drawn.
-        if (y + PREFETCH_ROWS < y1) {
-            const uint8_t* ahead = target.pixels +
-                                   static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
-                                   static_cast<size_t>(x0) * 4;
-            for (int x = 0; x < n; x += 16) __builtin_prefetch(ahead + x * 4, 1, 3);
-            __builtin_prefetch(ahead + (n - 1) * 4, 1, 3);
-        }
+        if (y + PREFETCH_ROWS < y1)
+            PrefetchRow(target.pixels + static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
+                            static_cast<size_t>(x0) * 4,
+                        n * 4, true);
         const int64_t ur = u0 + (y - y0) * duy, vr = v0 + (y - y0) * dvy;
         auto touches = [&](int k) {
             const int64_t u = ur + k * dux, v = vr + k * dvx;
@@ -247,9 +228,8 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
         if (!bilinear) {
             for (int k = first; k < end; ++k) {
                 const int64_t u = ur + k * dux, v = vr + k * dvx;
-                uint32_t s = src.TexelOrClear((u + 0x8000) >> 16, (v + 0x8000) >> 16);
-                if (opacity < 256) s = Scale(s, opacity);
-                Over(row[k], s);
+                row[k] = BlitKernels::BlendOver(
+                    src.TexelOrClear((u + 0x8000) >> 16, (v + 0x8000) >> 16), opacity, row[k]);
             }
             continue;
         }
@@ -257,6 +237,37 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
               static_cast<int32_t>(ur + first * dux), static_cast<int32_t>(vr + first * dvx),
               static_cast<int32_t>(dux), static_cast<int32_t>(dvx), opacity, row + first,
               end - first});
+    }
+    return true;
+}
+
+bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitClip clip,
+               unsigned opacity, int& dirtyTop, int& dirtyBottom) {
+    dirtyTop = dirtyBottom = 0;
+    const int x0 = static_cast<int>(std::max<int64_t>(clip.x0, dx));
+    const int x1 = static_cast<int>(std::min<int64_t>(clip.x1, int64_t{dx} + source.width));
+    const int y0 = static_cast<int>(std::max<int64_t>(clip.y0, dy));
+    const int y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{dy} + source.height));
+    if (x0 >= x1 || y0 >= y1) return false;
+    dirtyTop = y0;
+    dirtyBottom = y1;
+    const auto over = KernelsOf(Active()).over;
+    const uint32_t alphaFill = source.opaque ? 0xff000000u : 0u;
+    const int bytes = (x1 - x0) * 4;
+    auto targetRow = [&](int y) {
+        return target.pixels + static_cast<size_t>(y) * target.stride + static_cast<size_t>(x0) * 4;
+    };
+    auto sourceRow = [&](int y) {
+        return source.pixels + static_cast<size_t>(y - dy) * source.stride +
+               static_cast<size_t>(x0 - dx) * 4;
+    };
+    for (int y = y0; y < y1; ++y) {
+        if (y + PREFETCH_ROWS < y1) {
+            PrefetchRow(targetRow(y + PREFETCH_ROWS), bytes, true);
+            PrefetchRow(sourceRow(y + PREFETCH_ROWS), bytes, false);
+        }
+        over({reinterpret_cast<const uint32_t*>(sourceRow(y)), alphaFill, opacity,
+              reinterpret_cast<uint32_t*>(targetRow(y)), x1 - x0});
     }
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Inside engine/render only: drawing a picture under a rotation or scale straight into the
+// Inside engine/render only: drawing a picture moved, turned or scaled straight into the
 // target's pixels. Cairo's general transformed path costs about 16 ns a pixel, too slow for
 // a frame of many rotated sprites; this loop gives the same result (samples at pixel centres,
 // transparent outside the picture, source-over) at a fraction of that.
@@ -28,9 +28,14 @@ inline constexpr int BLIT_MAX_SOURCE_SIDE = 16384;
 bool BlitTransformed(const BlitImage& source, BlitImage& target, const double m[6], BlitClip clip,
                      unsigned opacity, bool bilinear, int& dirtyTop, int& dirtyBottom);
 
-// The bilinear loop over the inside of a picture comes in forms for wider vector units, the
-// widest this CPU runs picked at the first draw. Every form gives the same pixels, so a frame
-// looks (and hashes) the same on any machine.
+// `source` placed with its top-left corner at target pixel (dx, dy), source-over, `opacity` in
+// 1..256. Returns false when nothing of it lies inside the clip.
+bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitClip clip,
+               unsigned opacity, int& dirtyTop, int& dirtyBottom);
+
+// Both loops come in forms for wider vector units, the widest this CPU runs picked at the
+// first draw. Every form gives the same pixels, so a frame looks (and hashes) the same on
+// any machine.
 enum class BlitKernel { portable, sse2, avx2, avx512 };
 bool BlitKernelRuns(BlitKernel kernel);
 BlitKernel ActiveBlitKernel();

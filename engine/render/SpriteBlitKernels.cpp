@@ -1,6 +1,6 @@
 #include "engine/render/SpriteBlitKernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -41,13 +41,23 @@ inline void SpanFrom(const SpanRun& r, int from) {
     }
 }
 
+// Pixels `from` onwards of a moved row, one at a time.
+inline void OverFrom(const OverRun& r, int from) {
+    for (int k = from; k < r.count; ++k)
+        r.target[k] = BlendOver(r.source[k] | r.alphaFill, r.opacity, r.target[k]);
+}
+
 }  // namespace
 
 void SpanPortable(const SpanRun& run) {
     SpanFrom(run, 0);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+void OverPortable(const OverRun& run) {
+    OverFrom(run, 0);
+}
+
+#if defined(__x86_64__)
 
 // One pixel at a time, every channel of the 2x2 block in one register.
 __attribute__((target("sse2"))) void SpanSse2(const SpanRun& run) {
@@ -195,6 +205,90 @@ __attribute__((target("avx2"))) void SpanAvx2(const SpanRun& r) {
     }
 }
 
+// Four pixels a step; a step wholly clear is skipped and a wholly opaque one copied.
+__attribute__((target("sse2"))) void OverSse2(const OverRun& r) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(r.alphaFill));
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(r.opacity));
+    const __m128i w255 = _mm_set1_epi16(255), w128 = _mm_set1_epi16(128);
+    const bool faded = r.opacity < 256;
+    int k = 0;
+    for (; k + 4 <= r.count; k += 4) {
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.source + k)), fill);
+        const __m128i alpha32 = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+        auto* out = reinterpret_cast<__m128i*>(r.target + k);
+        if (!faded && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha32, alphaMask)) == 0xffff) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        if (faded) {
+            lo = _mm_srli_epi16(_mm_mullo_epi16(lo, opacity), 8);
+            hi = _mm_srli_epi16(_mm_mullo_epi16(hi, opacity), 8);
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        auto blend = [&](__m128i s16, __m128i d16) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(w255, a)), w128);
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            return _mm_add_epi16(s16, t);
+        };
+        _mm_storeu_si128(out, _mm_packus_epi16(blend(lo, _mm_unpacklo_epi8(d, zero)),
+                                               blend(hi, _mm_unpackhi_epi8(d, zero))));
+    }
+    OverFrom(r, k);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i OverAvx2Lanes(__m256i s16,
+                                                                            __m256i d16) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                                 _mm256_set1_epi16(128));
+    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_add_epi16(s16, t);
+}
+
+// Eight pixels a step, the last few under a mask.
+__attribute__((target("avx2"))) void OverAvx2(const OverRun& r) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(r.alphaFill));
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i opacity = _mm256_set1_epi16(static_cast<short>(r.opacity));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool faded = r.opacity < 256;
+    for (int k = 0; k < r.count; k += 8) {
+        const bool whole = k + 8 <= r.count;
+        const __m256i live = whole ? _mm256_set1_epi32(-1)
+                                   : _mm256_cmpgt_epi32(_mm256_set1_epi32(r.count - k), lanes);
+        int* in = const_cast<int*>(reinterpret_cast<const int*>(r.source + k));
+        int* out = reinterpret_cast<int*>(r.target + k);
+        __m256i s = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))
+                          : _mm256_maskload_epi32(in, live);
+        s = _mm256_and_si256(_mm256_or_si256(s, fill), live);
+        if (_mm256_testz_si256(s, s)) continue;
+        if (whole && !faded &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
+            continue;
+        }
+        __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+        if (faded) {
+            lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, opacity), 8);
+            hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, opacity), 8);
+        }
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
+                                : _mm256_maskload_epi32(out, live);
+        const __m256i result = _mm256_packus_epi16(OverAvx2Lanes(lo, _mm256_unpacklo_epi8(d, zero)),
+                                                   OverAvx2Lanes(hi, _mm256_unpackhi_epi8(d, zero)));
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+        else
+            _mm256_maskstore_epi32(out, live, result);
+    }
+}
+
 // GCC 12's AVX-512 headers start many intrinsics from a self-initialised "undefined" vector,
 // which its own -Wuninitialized then reports inside every caller.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -294,6 +388,44 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanR
         _mm256_mask_storeu_epi32(out, live, _mm512_cvtusepi16_epi8(_mm512_add_epi16(s, t)));
         u = _mm256_add_epi32(u, du8);
         v = _mm256_add_epi32(v, dv8);
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i OverAvx512Lanes(
+    __m512i s16, __m512i d16) {
+    const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s16, 0xff), 0xff);
+    __m512i t = _mm512_add_epi16(
+        _mm512_mullo_epi16(d16, _mm512_sub_epi16(_mm512_set1_epi16(255), a)), _mm512_set1_epi16(128));
+    t = _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+    return _mm512_add_epi16(s16, t);
+}
+
+// Sixteen pixels a step, the last few under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void OverAvx512(const OverRun& r) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i fill = _mm512_set1_epi32(static_cast<int>(r.alphaFill));
+    const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i opacity = _mm512_set1_epi16(static_cast<short>(r.opacity));
+    const bool faded = r.opacity < 256;
+    for (int k = 0; k < r.count; k += 16) {
+        const __mmask16 live =
+            r.count - k >= 16 ? 0xffff : static_cast<__mmask16>((1u << (r.count - k)) - 1);
+        const __m512i s = _mm512_maskz_or_epi32(live, _mm512_maskz_loadu_epi32(live, r.source + k), fill);
+        if (_mm512_test_epi32_mask(s, s) == 0) continue;
+        if (!faded && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == live) {
+            _mm512_mask_storeu_epi32(r.target + k, live, s);
+            continue;
+        }
+        __m512i lo = _mm512_unpacklo_epi8(s, zero), hi = _mm512_unpackhi_epi8(s, zero);
+        if (faded) {
+            lo = _mm512_srli_epi16(_mm512_mullo_epi16(lo, opacity), 8);
+            hi = _mm512_srli_epi16(_mm512_mullo_epi16(hi, opacity), 8);
+        }
+        const __m512i d = _mm512_maskz_loadu_epi32(live, r.target + k);
+        _mm512_mask_storeu_epi32(
+            r.target + k, live,
+            _mm512_packus_epi16(OverAvx512Lanes(lo, _mm512_unpacklo_epi8(d, zero)),
+                                OverAvx512Lanes(hi, _mm512_unpackhi_epi8(d, zero))));
     }
 }
 

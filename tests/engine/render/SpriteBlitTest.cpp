@@ -1,5 +1,5 @@
-// The turned-picture loop in each of its forms (portable, SSE2, AVX2, AVX-512) against the
-// portable one, byte for byte: a frame must hash the same on every CPU.
+// The turned- and moved-picture loops in each of their forms (portable, SSE2, AVX2, AVX-512)
+// against the portable ones, byte for byte: a frame must hash the same on every CPU.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,6 +183,84 @@ TEST(SpriteBlitTest, PortableLoopFollowsTheBilinearFilter) {
         // 7-bit weights are within 1/256 of the exact ones; magnified art moves its sample
         // positions by up to a 65536th of a texel a pixel.
         EXPECT_LE(worst, 4) << "at (" << wx << ", " << wy << ")";
+    }
+    UseBlitKernel(picked);
+}
+
+struct MovedCase {
+    const char* name;
+    int width, height, dx, dy;
+    unsigned opacity;
+    bool opaque;
+    BlitClip clip;
+};
+
+// clang-format off
+const MovedCase MOVED[] = {
+    {"inside",                      37, 21, 20, 30, 256, false, WHOLE},
+    {"17 wide: every remainder",    17, 17, 3,  5,  256, false, WHOLE},
+    {"one pixel",                    1,  1, 50, 50, 256, false, WHOLE},
+    {"faded",                       40, 30, 11, 12, 100, false, WHOLE},
+    {"opaque source, alpha ignored",33, 19, 40, 40, 256, true,  WHOLE},
+    {"opaque source, faded",        33, 19, 40, 40, 180, true,  WHOLE},
+    {"over the top left corner",    50, 50, -13,-7, 256, false, WHOLE},
+    {"over the bottom right",       50, 50, 70, 60, 256, false, WHOLE},
+    {"clipped to odd widths",       60, 60, 5,  5,  256, false, {9, 3, 24, 41}},
+    {"wider than the target",      130, 10, -20, 8, 256, false, WHOLE},
+};
+// clang-format on
+
+Drawn DrawMoved(const MovedCase& c, const std::vector<uint32_t>& texels,
+                const std::vector<uint32_t>& under) {
+    Drawn out{under, false, 0, 0};
+    BlitImage source{reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(texels.data())), c.width,
+                     c.height, c.width * 4, c.opaque};
+    BlitImage target{reinterpret_cast<uint8_t*>(out.pixels.data()), TARGET_W, TARGET_H,
+                     TARGET_W * 4, false};
+    out.drawn = BlitMoved(source, target, c.dx, c.dy, c.clip, c.opacity, out.top, out.bottom);
+    return out;
+}
+
+// Moved pictures: every form gives the portable pixels, and the portable one is source-over
+// of the texel under each pixel, rounded.
+TEST(SpriteBlitTest, MovedPicturesAreTheSameInEveryFormAndComposeOver) {
+    const BlitKernel picked = ActiveBlitKernel();
+    unsigned seed = 200;
+    for (const MovedCase& c : MOVED) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> texels = Texels(c.width, c.height, seed++);
+        const std::vector<uint32_t> under = Texels(TARGET_W, TARGET_H, seed++);
+        ASSERT_TRUE(UseBlitKernel(BlitKernel::portable));
+        const Drawn expected = DrawMoved(c, texels, under);
+        ASSERT_TRUE(expected.drawn);
+        int worst = 0;
+        for (int y = 0; y < TARGET_H; ++y)
+            for (int x = 0; x < TARGET_W; ++x) {
+                const int sx = x - c.dx, sy = y - c.dy;
+                const bool shows = sx >= 0 && sy >= 0 && sx < c.width && sy < c.height &&
+                                   x >= c.clip.x0 && x < c.clip.x1 && y >= c.clip.y0 &&
+                                   y < c.clip.y1;
+                uint32_t t = shows ? texels[static_cast<size_t>(sy) * c.width + sx] : 0;
+                if (shows && c.opaque) t |= 0xff000000u;
+                const uint32_t d = under[static_cast<size_t>(y) * TARGET_W + x];
+                const uint32_t got = expected.pixels[static_cast<size_t>(y) * TARGET_W + x];
+                const double sa = ((t >> 24) & 0xff) * c.opacity / 256.0;
+                for (int ch = 0; ch < 4; ++ch) {
+                    const double want = ((t >> (ch * 8)) & 0xff) * c.opacity / 256.0 +
+                                        ((d >> (ch * 8)) & 0xff) * (1 - sa / 255);
+                    worst = std::max(worst, std::abs(static_cast<int>((got >> (ch * 8)) & 0xff) -
+                                                     static_cast<int>(std::lround(want))));
+                }
+            }
+        EXPECT_LE(worst, 1);
+        for (const BlitKernel form : {BlitKernel::sse2, BlitKernel::avx2, BlitKernel::avx512}) {
+            if (!UseBlitKernel(form)) continue;
+            SCOPED_TRACE(BlitKernelName(form));
+            const Drawn actual = DrawMoved(c, texels, under);
+            EXPECT_TRUE(actual.pixels == expected.pixels) << Where(expected.pixels, actual.pixels);
+            EXPECT_EQ(actual.top, expected.top);
+            EXPECT_EQ(actual.bottom, expected.bottom);
+        }
     }
     UseBlitKernel(picked);
 }
