@@ -208,5 +208,52 @@ void BM_TurnedPictureComposite(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedPictureComposite)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
+// A whole-screen picture moved by whole pixels over the screen (a backdrop, a shade): by our
+// own loop in the form this CPU gets (0), by pixman's OVER (1), the path cairo took, or by our
+// loop in the form 2 + BlitKernel. Range 1: 0 an opaque photo, 1 the same at half alpha.
+void BM_MovedPictureComposite(benchmark::State& state) {
+    const BlitKernel picked = ActiveBlitKernel();
+    const BlitKernel kernel = state.range(0) >= 2 ? static_cast<BlitKernel>(state.range(0) - 2) : picked;
+    if (!UseBlitKernel(kernel)) {
+        state.SkipWithError("this CPU cannot run that form of the loop");
+        return;
+    }
+    const bool translucent = state.range(1) != 0;
+    Picture art = Photo();
+    if (translucent) {
+        Picture faded = Picture::Create(SCREEN_W, SCREEN_H, PictureFormat::rgba32, Color{0, 0, 0, 0});
+        DrawSurface surface(faded);
+        surface.DrawPicture(art, Affine2D::Translation(0, 0), 0.5f);
+        art = std::move(faded);
+    }
+    Picture screen = Picture::Create(SCREEN_W, SCREEN_H, PictureFormat::rgba32, Color{0.2f, 0.3f, 0.5f, 1});
+    const PictureData& a = *PictureAccess::Data(art);
+    const PictureData& d = *PictureAccess::Data(screen);
+    const bool usePixman = state.range(0) == 1;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, a.Width(), a.Height(),
+                                                   reinterpret_cast<uint32_t*>(a.Pixels()), a.Stride());
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, d.Width(), d.Height(),
+                                                   reinterpret_cast<uint32_t*>(d.Pixels()), d.Stride());
+    for (auto _ : state) {
+        if (usePixman) {
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        } else {
+            BlitImage s{a.Pixels(), a.Width(), a.Height(), a.Stride(), false};
+            BlitImage t{d.Pixels(), d.Width(), d.Height(), d.Stride(), false};
+            int top = 0, bottom = 0;
+            BlitMoved(s, t, 0, 0, {0, 0, d.Width(), d.Height()}, 256, top, bottom);
+        }
+        benchmark::DoNotOptimize(d.Pixels()[0]);
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.counters["ns/pixel"] = benchmark::Counter(double(SCREEN_W) * SCREEN_H * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(usePixman ? "pixman" : std::string("own loop, ") + BlitKernelName(kernel)) +
+                   (translucent ? ", translucent" : ", opaque"));
+    UseBlitKernel(picked);
+}
+BENCHMARK(BM_MovedPictureComposite)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace Engine

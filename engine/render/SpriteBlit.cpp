@@ -41,6 +41,7 @@ constexpr double MAX_STEP = 4096.0;
 
 constexpr int PREFETCH_ROWS = 3;
 constexpr size_t PREFETCH_SOURCE_BYTES = 64 << 10;
+constexpr int PREFETCH_ROW_BYTES = 1024;
 
 struct Kernels {
     void (*span)(const BlitKernels::SpanRun&);
@@ -192,7 +193,7 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const double inverseDvx = dvx != 0 ? 1.0 / static_cast<double>(dvx) : 0.0;
     const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
-        if (y + PREFETCH_ROWS < y1)
+        if (n <= PREFETCH_ROW_BYTES / 4 && y + PREFETCH_ROWS < y1)
             PrefetchRow(target.pixels + static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
                             static_cast<size_t>(x0) * 4,
                         n * 4, true);
@@ -261,8 +262,10 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
         return source.pixels + static_cast<size_t>(y - dy) * source.stride +
                static_cast<size_t>(x0 - dx) * 4;
     };
+    // Long rows stream well enough by themselves.
+    const bool prefetch = bytes <= PREFETCH_ROW_BYTES;
     for (int y = y0; y < y1; ++y) {
-        if (y + PREFETCH_ROWS < y1) {
+        if (prefetch && y + PREFETCH_ROWS < y1) {
             PrefetchRow(targetRow(y + PREFETCH_ROWS), bytes, true);
             PrefetchRow(sourceRow(y + PREFETCH_ROWS), bytes, false);
         }

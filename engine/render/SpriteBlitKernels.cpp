@@ -87,7 +87,7 @@ __attribute__((target("sse2"))) void SpanSse2(const SpanRun& run) {
             _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r.target[k])), zero);
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
                                   _mm_set1_epi16(128));
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);  // / 255, rounded
+        t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));  // / 255, rounded
         r.target[k] = static_cast<uint32_t>(
             _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(s16, t), zero)));
     }
@@ -193,7 +193,7 @@ __attribute__((target("avx2"))) void SpanAvx2(const SpanRun& r) {
         const __m256i d = _mm256_cvtepu8_epi16(
             whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)) : _mm_maskload_epi32(out, live));
         __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(w255, alpha)), w128);
-        t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        t = _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
         const __m128i result = _mm256_castsi256_si128(
             _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_add_epi16(s, t), zero), 0x08));
         if (whole)
@@ -232,7 +232,7 @@ __attribute__((target("sse2"))) void OverSse2(const OverRun& r) {
         auto blend = [&](__m128i s16, __m128i d16) {
             const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
             __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(w255, a)), w128);
-            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
             return _mm_add_epi16(s16, t);
         };
         _mm_storeu_si128(out, _mm_packus_epi16(blend(lo, _mm_unpacklo_epi8(d, zero)),
@@ -246,7 +246,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i OverAvx2Lanes(__m2
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
     __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
                                  _mm256_set1_epi16(128));
-    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    t = _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
     return _mm256_add_epi16(s16, t);
 }
 
@@ -384,7 +384,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanR
         uint32_t* out = r.target + k;
         const __m512i d = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi32(live, out));
         __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(w255, alpha)), w128);
-        t = _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+        t = _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
         _mm256_mask_storeu_epi32(out, live, _mm512_cvtusepi16_epi8(_mm512_add_epi16(s, t)));
         u = _mm256_add_epi32(u, du8);
         v = _mm256_add_epi32(v, dv8);
@@ -396,7 +396,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m51
     const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s16, 0xff), 0xff);
     __m512i t = _mm512_add_epi16(
         _mm512_mullo_epi16(d16, _mm512_sub_epi16(_mm512_set1_epi16(255), a)), _mm512_set1_epi16(128));
-    t = _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+    t = _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
     return _mm512_add_epi16(s16, t);
 }
 

@@ -34,6 +34,7 @@ inline uint32_t BlendOver(uint32_t source, unsigned opacity, uint32_t target) {
     uint32_t out = 0;
     for (int c = 0; c < 4; ++c) {
         uint32_t t = ((target >> (c * 8)) & 0xff) * inverse + 128;
+        // Equal to (t * 257) >> 16 for every 16-bit t: the vector forms' one multiply.
         t = (t + (t >> 8)) >> 8;
         out |= std::min<uint32_t>(255, s[c] + t) << (c * 8);
     }
