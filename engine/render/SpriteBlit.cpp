@@ -65,9 +65,10 @@ Kernels KernelsOf(BlitKernel kernel) {
 
 // Scattered sprites find their target rows in far caches: a later row is asked for while this
 // one is drawn.
-inline void PrefetchRow(const uint8_t* row, int bytes, bool write) {
-    for (int at = 0; at < bytes; at += 64) __builtin_prefetch(row + at, write, 3);
-    __builtin_prefetch(row + bytes - 1, write, 3);
+template <int WRITE>
+inline void PrefetchRow(const uint8_t* row, int bytes) {
+    for (int at = 0; at < bytes; at += 64) __builtin_prefetch(row + at, WRITE, 3);
+    __builtin_prefetch(row + bytes - 1, WRITE, 3);
 }
 
 BlitKernel BestKernel() {
@@ -194,9 +195,9 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
         if (n <= PREFETCH_ROW_BYTES / 4 && y + PREFETCH_ROWS < y1)
-            PrefetchRow(target.pixels + static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
-                            static_cast<size_t>(x0) * 4,
-                        n * 4, true);
+            PrefetchRow<1>(target.pixels + static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
+                               static_cast<size_t>(x0) * 4,
+                           n * 4);
         const int64_t ur = u0 + (y - y0) * duy, vr = v0 + (y - y0) * dvy;
         auto touches = [&](int k) {
             const int64_t u = ur + k * dux, v = vr + k * dvx;
@@ -266,8 +267,8 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
     const bool prefetch = bytes <= PREFETCH_ROW_BYTES;
     for (int y = y0; y < y1; ++y) {
         if (prefetch && y + PREFETCH_ROWS < y1) {
-            PrefetchRow(targetRow(y + PREFETCH_ROWS), bytes, true);
-            PrefetchRow(sourceRow(y + PREFETCH_ROWS), bytes, false);
+            PrefetchRow<1>(targetRow(y + PREFETCH_ROWS), bytes);
+            PrefetchRow<0>(sourceRow(y + PREFETCH_ROWS), bytes);
         }
         over({reinterpret_cast<const uint32_t*>(sourceRow(y)), alphaFill, opacity,
               reinterpret_cast<uint32_t*>(targetRow(y)), x1 - x0});
