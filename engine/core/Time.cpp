@@ -1,5 +1,7 @@
 #include "engine/core/Time.h"
 
+#include <ctime>
+
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -24,5 +26,11 @@ void Time::SetFixedDeltaTime(float step) {
 float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
 uint64_t Time::frameCount() { return T().frameCount; }
 bool Time::inFixedTimeStep() { return T().inFixedStep; }
+
+int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 }  // namespace Engine

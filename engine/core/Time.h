@@ -35,4 +35,8 @@ struct Time {
     static bool inFixedTimeStep();
 };
 
+// CPU time the calling thread has used, in nanoseconds: what a piece of work costs even while
+// a busy machine keeps the thread waiting.
+int64_t ThreadCpuNanoseconds();
+
 }  // namespace Engine

@@ -160,6 +160,7 @@ void RenderSystem::EnsureScreen() {
 
 void RenderSystem::Render() {
     const auto start = std::chrono::steady_clock::now();
+    const int64_t cpuStart = ThreadCpuNanoseconds();
     stats_ = {};
     stats_.frame = world_.time().frameCount;
     for (Renderer* r : renderers_) r->visible_ = false;
@@ -198,6 +199,7 @@ void RenderSystem::Render() {
     drawingMeshes_.clear();
     stats_.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_.cpuMilliseconds = static_cast<double>(ThreadCpuNanoseconds() - cpuStart) / 1e6;
 }
 
 void RenderSystem::RenderCamera(Camera& camera, Picture& target) {

@@ -60,6 +60,7 @@ public:
         int cameras = 0;
         int drawn = 0;  // renderers and meshes drawn, summed over cameras
         double milliseconds = 0;
+        double cpuMilliseconds = 0;  // on the drawing thread's CPU clock
     };
     const FrameStats& lastFrame() const { return stats_; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 
@@ -46,16 +47,21 @@ std::string Line(const char* what, std::vector<double> ms) {
 void FrameStats::Begin(Engine::World& world) {
     scenesBefore_ = SceneNames(world);
     startNs_ = NowNs();
+    startCpuNs_ = Engine::ThreadCpuNanoseconds();
 }
 
 void FrameStats::End(Engine::World& world) {
     const double totalMs = static_cast<double>(NowNs() - startNs_) / 1e6;
+    const double totalCpuMs = static_cast<double>(Engine::ThreadCpuNanoseconds() - startCpuNs_) / 1e6;
     FrameTime frame;
     frame.frame = world.time().frameCount;
     if (const auto* render = world.FindSubsystem<Engine::RenderSystem>();
-        render && render->lastFrame().frame == frame.frame)
+        render && render->lastFrame().frame == frame.frame) {
         frame.renderMs = render->lastFrame().milliseconds;
+        frame.renderCpuMs = render->lastFrame().cpuMilliseconds;
+    }
     frame.logicMs = std::max(0.0, totalMs - frame.renderMs);
+    frame.logicCpuMs = std::max(0.0, totalCpuMs - frame.renderCpuMs);
     for (const std::string& name : SceneNames(world)) {
         if (std::find(scenesBefore_.begin(), scenesBefore_.end(), name) != scenesBefore_.end())
             continue;
@@ -65,28 +71,38 @@ void FrameStats::End(Engine::World& world) {
 }
 
 std::string FrameStats::Report() const {
-    std::vector<double> logic, render, total;
-    for (const FrameTime& f : frames_) {
-        logic.push_back(f.logicMs);
-        render.push_back(f.renderMs);
-        total.push_back(f.totalMs());
-    }
     std::string out = "Frame times over " + std::to_string(frames_.size()) + " frames:\n";
-    out += Line("logic", logic) + Line("rendering", render) + Line("frame", total);
-    std::vector<const FrameTime*> worst;
-    for (const FrameTime& f : frames_) worst.push_back(&f);
-    const size_t n = std::min<size_t>(3, worst.size());
-    std::partial_sort(worst.begin(), worst.begin() + n, worst.end(),
-                      [](const FrameTime* a, const FrameTime* b) { return a->totalMs() > b->totalMs(); });
-    if (n > 0) out += "  worst frames:\n";
-    for (size_t i = 0; i < n; ++i) {
-        const FrameTime& f = *worst[i];
-        char text[160];
-        std::snprintf(text, sizeof text, "    frame %llu: %.3f ms (logic %.3f, rendering %.3f)",
-                      static_cast<unsigned long long>(f.frame), f.totalMs(), f.logicMs, f.renderMs);
-        out += text;
-        out += f.loading.empty() ? ", no scene loading\n" : ", loading " + f.loading + "\n";
-    }
+    auto section = [&](bool cpu) {
+        std::vector<double> logic, render, total;
+        for (const FrameTime& f : frames_) {
+            logic.push_back(cpu ? f.logicCpuMs : f.logicMs);
+            render.push_back(cpu ? f.renderCpuMs : f.renderMs);
+            total.push_back(cpu ? f.totalCpuMs() : f.totalMs());
+        }
+        out += Line("logic", logic) + Line("rendering", render) + Line("frame", total);
+        std::vector<const FrameTime*> worst;
+        for (const FrameTime& f : frames_) worst.push_back(&f);
+        const size_t n = std::min<size_t>(3, worst.size());
+        std::partial_sort(worst.begin(), worst.begin() + n, worst.end(),
+                          [&](const FrameTime* a, const FrameTime* b) {
+                              return cpu ? a->totalCpuMs() > b->totalCpuMs()
+                                         : a->totalMs() > b->totalMs();
+                          });
+        if (n > 0) out += "  worst frames:\n";
+        for (size_t i = 0; i < n; ++i) {
+            const FrameTime& f = *worst[i];
+            char text[160];
+            std::snprintf(text, sizeof text, "    frame %llu: %.3f ms (logic %.3f, rendering %.3f)",
+                          static_cast<unsigned long long>(f.frame),
+                          cpu ? f.totalCpuMs() : f.totalMs(), cpu ? f.logicCpuMs : f.logicMs,
+                          cpu ? f.renderCpuMs : f.renderMs);
+            out += text;
+            out += f.loading.empty() ? ", no scene loading\n" : ", loading " + f.loading + "\n";
+        }
+    };
+    section(false);
+    out += "On the main thread's CPU clock (without the waits of a busy machine):\n";
+    section(true);
     return out;
 }
 

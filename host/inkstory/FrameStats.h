@@ -1,7 +1,7 @@
 #pragma once
 // Frame times of a run (--stats): each frame's game logic and drawing, measured on the wall
-// clock, and at exit their distribution and the worst frames with the scenes that loaded in
-// them.
+// clock and on the main thread's CPU clock, and at exit their distribution and the worst
+// frames with the scenes that loaded in them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +20,11 @@ struct FrameTime {
     double logicMs = 0;
     double renderMs = 0;
     std::string loading;  // the scenes whose load completed in this frame, if any
+    // The same on the main thread's CPU clock, which a busy machine does not stretch.
+    double logicCpuMs = 0;
+    double renderCpuMs = 0;
     double totalMs() const { return logicMs + renderMs; }
+    double totalCpuMs() const { return logicCpuMs + renderCpuMs; }
 };
 
 class FrameStats {
@@ -32,13 +36,14 @@ public:
     void Add(FrameTime frame) { frames_.push_back(std::move(frame)); }
     const std::vector<FrameTime>& frames() const { return frames_; }
     // The distribution (p50, p99, max, frames over the budget) of logic, rendering and both,
-    // and the three worst frames.
+    // and the three worst frames, on the wall clock and on the CPU clock.
     std::string Report() const;
 
 private:
     std::vector<FrameTime> frames_;
     std::vector<std::string> scenesBefore_;
     int64_t startNs_ = 0;
+    int64_t startCpuNs_ = 0;
 };
 
 }  // namespace Host

@@ -31,6 +31,31 @@ TEST(FrameStatsTest, ReportsTheDistributionOfLogicAndDrawingAndTheWorstFrames) {
     EXPECT_LT(second, third);
 }
 
+// On a busy machine a frame can wait long on the wall clock and cost little on the CPU one:
+// the second part of the report ranks the frames by what they cost.
+TEST(FrameStatsTest, ReportsTheCpuClockApartFromTheWallClock) {
+    FrameStats stats;
+    for (int i = 1; i <= 10; ++i) stats.Add({static_cast<uint64_t>(i), 1.0, 1.0, "", 0.5, 0.5});
+    stats.Add({11, 1.0, 60.0, "", 1.0, 2.0});     // waited for the machine
+    stats.Add({12, 20.0, 5.0, "Hub_0_0", 19.0, 4.0});  // a real cost
+    const std::string report = stats.Report();
+    const size_t cpu = report.find("On the main thread's CPU clock");
+    ASSERT_NE(cpu, std::string::npos) << report;
+    const std::string wall = report.substr(0, cpu), onCpu = report.substr(cpu);
+    EXPECT_NE(wall.find("rendering p50   1.000 ms  p99  60.000 ms  max   60.000 ms  over 16.7 ms: 1"),
+              std::string::npos) << report;
+    EXPECT_NE(onCpu.find("rendering p50   0.500 ms  p99   4.000 ms  max    4.000 ms  over 16.7 ms: 0"),
+              std::string::npos) << report;
+    EXPECT_NE(onCpu.find("logic     p50   0.500 ms  p99  19.000 ms  max   19.000 ms  over 16.7 ms: 1"),
+              std::string::npos) << report;
+    EXPECT_LT(wall.find("frame 11: 61.000 ms"), wall.find("frame 12: 25.000 ms")) << report;
+    const size_t first = onCpu.find("frame 12: 23.000 ms (logic 19.000, rendering 4.000), loading Hub_0_0");
+    const size_t second = onCpu.find("frame 11: 3.000 ms (logic 1.000, rendering 2.000), no scene loading");
+    ASSERT_NE(first, std::string::npos) << report;
+    ASSERT_NE(second, std::string::npos) << report;
+    EXPECT_LT(first, second);
+}
+
 TEST(FrameStatsTest, NamesTheScenesThatLoadedInAFrame) {
     Engine::World world;
     FrameStats stats;
