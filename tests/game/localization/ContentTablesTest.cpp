@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -89,7 +90,7 @@ bool HasLetter(const std::string& text) {
     return false;
 }
 
-bool HasCharIn(const std::string& text, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+bool HasCharIn(const std::string& text, const std::vector<std::pair<char32_t, char32_t>>& ranges) {
     for (char32_t c : Decode(text)) {
         for (auto [from, to] : ranges) {
             if (c >= from && c <= to) return true;
@@ -142,7 +143,8 @@ TEST(ContentTablesTest, NoLanguageCellIsEmptyOrPadded) {
 
 TEST(ContentTablesTest, EveryCellIsWrittenInItsLanguage) {
     // Each script's letters; Japanese may be all kana, or all kanji.
-    const std::map<std::string, std::initializer_list<std::pair<char32_t, char32_t>>> scripts = {
+    // Vectors, not initializer lists: a list held in a map dies with the braces that made it.
+    const std::map<std::string, std::vector<std::pair<char32_t, char32_t>>> scripts = {
         {"AR", {{0x0600, 0x06FF}}},
         {"ZH", {{0x4E00, 0x9FFF}}},
         {"JA", {{0x3040, 0x30FF}, {0x4E00, 0x9FFF}}},
