@@ -81,7 +81,14 @@ public:
     void TearDown() override {
         std::filesystem::remove(AudioFile());
         if (pid_ <= 0) return;
+        // A terminate that lands while the server is still setting up can be forgotten by it:
+        // give it five seconds, then kill it, so a run never waits on it for ever.
         kill(pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            usleep(100 * 1000);
+        }
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 
