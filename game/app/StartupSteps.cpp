@@ -8,6 +8,7 @@
 #include "game/korvane/CrossPromo.h"
 #include "game/korvane/DeviceInfo.h"
 #include "game/korvane/Korvane.h"
+#include "game/korvane/LocalNotification.h"
 #include "game/korvane/RemoteConfig.h"
 #include "game/korvane/Services.h"
 #include "game/korvane/TrackingManager.h"
@@ -21,6 +22,7 @@ void StartServices(const std::shared_ptr<GameInfo>& gameInfo) {
         attribution->Init();
     }
     if (auto* tracking = SDK::TrackingManager::Instance()) tracking->Initialize(gameInfo);
+    ComeBackReminder::Instance();
 }
 
 void AnnounceLoading() {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Files.h"
+#include "engine/scene/StructFile.h"
 #include "engine/scene/FieldCodec.h"
 
 namespace Data {
@@ -157,18 +157,8 @@ INKSTORY_STRUCT(StoryProgressionScript, "StoryProgressionScript") {
 namespace {
 
 std::shared_ptr<StoryProgressionScript> LoadStory(const std::string& path, std::string& error) {
-    auto document = Engine::ReadAssetJson(path, "story");
-    if (!document) {
-        error = document.Error();
-        return nullptr;
-    }
-    const Engine::Json& json = document.Value();
-    auto story = std::make_shared<StoryProgressionScript>();
-    Engine::PlainReadContext ctx;
-    if (!Engine::FieldCodec<StoryProgressionScript>::Read(json, *story, ctx)) {
-        for (const auto& e : ctx.errors) error += (error.empty() ? "" : "; ") + e;
-        return nullptr;
-    }
+    auto story = Engine::ReadStructFile<StoryProgressionScript>(path, "story", error);
+    if (!story) return nullptr;
     auto problems = story->Validate();
     if (!problems.empty()) {
         for (const auto& p : problems) error += (error.empty() ? "" : "; ") + p;
