@@ -63,43 +63,61 @@ bool BotDrawingSurface(const DrawCanvas& canvas, Point2& centre, Point2& halfSiz
 void SetBotDoodleSource(BotDoodleSource source) { Source() = std::move(source); }
 const BotDoodleSource& GetBotDoodleSource() { return Source(); }
 
-std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
-                                      uint64_t firstSeed) {
+BotDoodleSearch::BotDoodleSearch(std::string word, Point2 centre, Point2 halfSize, bool singleStroke, uint64_t firstSeed)
+    : word_(std::move(word)), centre_(centre), halfSize_(halfSize), singleStroke_(singleStroke), seed_(firstSeed),
+      last_(firstSeed + 300), done_(!Source().strokes) {}
+
+bool BotDoodleSearch::Step(int drawings) {
+    // Among the drawings that fit, the one of fewest strokes: the game guesses whenever a
+    // stroke ends after its cool-down, so a drawing of many strokes is judged half done.
     const BotDoodleSource& source = Source();
-    std::vector<BotStroke> chosen;
-    if (source.strokes) {
-        // Among the drawings that fit, the one of fewest strokes: the game guesses whenever a
-        // stroke ends after its cool-down, so a drawing of many strokes is judged half done.
-        bool fits = false;
-        const uint64_t last = firstSeed + 300;
-        for (uint64_t seed = firstSeed; seed < last; ++seed) {
-            std::vector<BotStroke> strokes = source.strokes(word, seed);
-            if (strokes.empty()) break;
-            const Box box = BoxOf(strokes);
-            const bool fit = box.hi.x - box.lo.x <= 2 * halfSize.x && box.hi.y - box.lo.y <= 2 * halfSize.y;
-            const size_t wanted = singleStroke ? 1 : 2;
-            if (chosen.empty() || (fit && (!fits || strokes.size() < chosen.size()))) {
-                chosen = std::move(strokes);
-                fits = fit;
-            }
-            if (fits && chosen.size() <= wanted) break;
+    for (int n = 0; n < drawings && !done_; ++n) {
+        if (seed_ >= last_) {
+            done_ = true;
+            break;
         }
+        std::vector<BotStroke> strokes = source.strokes(word_, seed_++);
+        if (strokes.empty()) {
+            done_ = true;
+            break;
+        }
+        const Box box = BoxOf(strokes);
+        const bool fit = box.hi.x - box.lo.x <= 2 * halfSize_.x && box.hi.y - box.lo.y <= 2 * halfSize_.y;
+        const size_t wanted = singleStroke_ ? 1 : 2;
+        if (chosen_.empty() || (fit && (!fits_ || strokes.size() < chosen_.size()))) {
+            chosen_ = std::move(strokes);
+            fits_ = fit;
+        }
+        if (fits_ && chosen_.size() <= wanted) done_ = true;
     }
+    return done_;
+}
+
+std::vector<BotStroke> BotDoodleSearch::Placed() {
+    std::vector<BotStroke> chosen = chosen_;
     if (chosen.empty()) {
         // Nothing can draw the word: a zigzag across the surface, which is still a drawing.
         BotStroke zigzag;
         for (int i = 0; i <= 8; ++i)
-            zigzag.push_back({centre.x - halfSize.x + halfSize.x * i / 4.0f, centre.y + (i % 2 ? 0.5f : -0.5f) * halfSize.y});
+            zigzag.push_back({centre_.x - halfSize_.x + halfSize_.x * i / 4.0f, centre_.y + (i % 2 ? 0.5f : -0.5f) * halfSize_.y});
         return {zigzag};
     }
-    if (singleStroke && chosen.size() > 1) chosen = Joined(chosen);
+    if (singleStroke_ && chosen.size() > 1) chosen = Joined(chosen);
     const Box box = BoxOf(chosen);
-    const float fit = std::min({1.0f, 2 * halfSize.x / std::max(box.hi.x - box.lo.x, 1e-3f),
-                                2 * halfSize.y / std::max(box.hi.y - box.lo.y, 1e-3f)});
+    const float fit = std::min({1.0f, 2 * halfSize_.x / std::max(box.hi.x - box.lo.x, 1e-3f),
+                                2 * halfSize_.y / std::max(box.hi.y - box.lo.y, 1e-3f)});
     const Point2 mid = box.Centre();
     for (auto& s : chosen)
-        for (Point2& p : s) p = {centre.x + (p.x - mid.x) * fit, centre.y + (p.y - mid.y) * fit};
+        for (Point2& p : s) p = {centre_.x + (p.x - mid.x) * fit, centre_.y + (p.y - mid.y) * fit};
     return chosen;
+}
+
+std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
+                                      uint64_t firstSeed) {
+    BotDoodleSearch search(word, centre, halfSize, singleStroke, firstSeed);
+    while (!search.Step(1000)) {
+    }
+    return search.Placed();
 }
 
 namespace {
@@ -109,6 +127,7 @@ struct BotPlan {
     Engine::Ref<InGame::Draw::DrawPuzzleAnswer> owner;
     std::string word;
     std::vector<BotStroke> strokes;
+    BotDoodleSearch search;  // the next drawing, while the bot is still choosing it
     size_t next = 0;
     bool wrong = false;
     uint64_t drawings = 0;
@@ -222,12 +241,17 @@ INKSTORY_BOT_SOLVER(DrawPuzzleAnswer) {
                 }
                 game->Clear();
             }
-            DrawAI::Point2 centre, half;
-            if (!DrawAI::Surface(*game, centre, half)) return false;
-            plan.word = DrawAI::Target(*game);
-            plan.wrong = false;
-            // A drawing the game did not take is followed by another way of drawing the word.
-            plan.strokes = DrawAI::PlaceBotDoodle(plan.word, centre, half, false, 1 + 1000 * plan.drawings++);
+            if (plan.search.done()) {
+                DrawAI::Point2 centre, half;
+                if (!DrawAI::Surface(*game, centre, half)) return false;
+                plan.word = DrawAI::Target(*game);
+                plan.wrong = false;
+                // A drawing the game did not take is followed by another way of drawing the word.
+                plan.search = DrawAI::BotDoodleSearch(plan.word, centre, half, false, 1 + 1000 * plan.drawings++);
+            }
+            // A word of many strokes looks through every drawing the source has: a few a frame.
+            if (!plan.search.Step(DrawAI::BOT_DRAWINGS_PER_FRAME)) return false;
+            plan.strokes = plan.search.Placed();
             plan.next = 0;
             return DrawAI::DrawNextStroke(plan, *game, hand);
         })

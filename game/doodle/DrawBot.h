@@ -45,6 +45,30 @@ bool BotDrawingSurface(const DrawCanvas& canvas, Point2& centre, Point2& halfSiz
 std::vector<BotStroke> PlaceBotDoodle(const std::string& word, Point2 centre, Point2 halfSize, bool singleStroke,
                                       uint64_t firstSeed = 1);
 
+// The same search a few drawings at a time, so a bot that plays in frames never spends a whole
+// frame looking: Step looks at up to `drawings` more and says whether the search is over, and
+// Placed gives the drawing PlaceBotDoodle would have given with the same arguments.
+// What the draw-and-guess bot looks at in a frame: about a millisecond of the generator's work.
+inline constexpr int BOT_DRAWINGS_PER_FRAME = 16;
+
+class BotDoodleSearch {
+public:
+    BotDoodleSearch() = default;
+    BotDoodleSearch(std::string word, Point2 centre, Point2 halfSize, bool singleStroke, uint64_t firstSeed = 1);
+    bool Step(int drawings);
+    bool done() const { return done_; }
+    std::vector<BotStroke> Placed();
+
+private:
+    std::string word_;
+    Point2 centre_{}, halfSize_{};
+    bool singleStroke_ = false;
+    uint64_t seed_ = 0, last_ = 0;
+    std::vector<BotStroke> chosen_;
+    bool fits_ = false;
+    bool done_ = true;
+};
+
 // The bot's finger on a UI button's centre; false when the button is missing or hidden.
 bool TapButton(UI::ActionButton* button, InGame::BotHand& hand, const std::string& what);
 
