@@ -33,13 +33,26 @@ int32_t ByteCount(size_t bytes) {
                : static_cast<int32_t>(bytes);
 }
 
+// The classifier runs inside a frame, on the game's thread: for one 64 by 64 picture a pool of
+// helper threads costs more to wake than it saves, and on a busy device the frame then waits
+// on whichever helper is descheduled (30 ms and more). Options given by a caller stand.
+TfLiteInterpreter* NewInterpreter(const TfLiteModel* model, const TfLiteInterpreterOptions* options) {
+    if (options) return TfLiteInterpreterCreate(model, options);
+    TfLiteInterpreterOptions* oneThread = TfLiteInterpreterOptionsCreate();
+    if (!oneThread) return nullptr;
+    TfLiteInterpreterOptionsSetNumThreads(oneThread, 1);
+    TfLiteInterpreter* interpreter = TfLiteInterpreterCreate(model, oneThread);
+    TfLiteInterpreterOptionsDelete(oneThread);
+    return interpreter;
+}
+
 }  // namespace
 
 const NativeApi& NativeApi::Linked() {
     static const NativeApi api = {
         NewModel,
         TfLiteModelDelete,
-        TfLiteInterpreterCreate,
+        NewInterpreter,
         TfLiteInterpreterDelete,
         TfLiteInterpreterGetInputTensorCount,
         TfLiteInterpreterGetInputTensor,

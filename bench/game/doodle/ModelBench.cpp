@@ -1,4 +1,6 @@
-// One prediction of the shipped doodle model: copy in, invoke, copy out.
+// One prediction of the shipped doodle model: copy in, invoke, copy out; with the runtime's own
+// choice of threads (argument 0) and on the one thread the game's classifier uses (1). The CPU
+// column counts only the calling thread, the time column what a frame waits.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,7 +17,10 @@ void BM_ModelPredict(benchmark::State& state) {
     std::ifstream f("content/models/model_middle.tflite", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
     TfLiteModel* model = TfLiteModelCreate(bytes.data(), bytes.size());
-    TfLiteInterpreter* interpreter = model ? TfLiteInterpreterCreate(model, nullptr) : nullptr;
+    TfLiteInterpreterOptions* options = TfLiteInterpreterOptionsCreate();
+    if (state.range(0) > 0) TfLiteInterpreterOptionsSetNumThreads(options, static_cast<int32_t>(state.range(0)));
+    TfLiteInterpreter* interpreter = model ? TfLiteInterpreterCreate(model, options) : nullptr;
+    TfLiteInterpreterOptionsDelete(options);
     const int dims[4] = {1, 64, 64, 1};
     if (!interpreter || TfLiteInterpreterResizeInputTensor(interpreter, 0, dims, 4) != kTfLiteOk ||
         TfLiteInterpreterAllocateTensors(interpreter) != kTfLiteOk) {
@@ -39,6 +44,6 @@ void BM_ModelPredict(benchmark::State& state) {
     TfLiteInterpreterDelete(interpreter);
     TfLiteModelDelete(model);
 }
-BENCHMARK(BM_ModelPredict)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelPredict)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
