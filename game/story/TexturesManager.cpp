@@ -68,7 +68,8 @@ void TexturesManager::SaveTexture2D(TextureSlots slot, const Engine::Texture& te
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error("Cannot create the folder '" + folder + "': " + ec.message());
-    std::vector<uint8_t> png = Engine::EncodePng(result.picture());
+    // Fast compression: the drawing is saved while the player waits on the Submit press.
+    std::vector<uint8_t> png = Engine::EncodePng(result.picture(), Engine::PngCompression::fast);
     if (png.empty()) throw std::runtime_error("Cannot encode the drawing for slot " + TextureSlotName(slot) + ".");
     // Written whole or not at all: a crash or a full disk keeps the previous drawing readable.
     std::string file = GetFilePath(slot);
