@@ -85,9 +85,10 @@ TEST_F(DigPlayTest, AShaftDugIntoTheThornsLosesTheMolesAndTheMinigameStartsAgain
     bool ghost = false;
     for (int i = 0; i < 4; ++i) ghost = ghost || play.Find("Mole " + std::to_string(i) + " Ghost") != nullptr;
     EXPECT_TRUE(ghost) << "a lost mole's ghost shows";
-    // The loss plays out and the minigame is loaded again, from the start.
-    ASSERT_TRUE(play.Until([&] { return play.Get<SequencedPuzzleManager>("Puzzle") != nullptr &&
-                                        play.Get<SequencedPuzzleManager>("Puzzle") != puzzle; },
+    // The loss plays out and the minigame is loaded again, from the start. The first puzzle is
+    // told by its reference, which empties when it goes: a new one may take the same address.
+    Engine::Ref<SequencedPuzzleManager> first = puzzle;
+    ASSERT_TRUE(play.Until([&] { return first.Get() == nullptr && play.Get<SequencedPuzzleManager>("Puzzle") != nullptr; },
                            "the minigame loaded again", 20));
     ASSERT_NE(Manager(), nullptr);
     play.Frames(2);
