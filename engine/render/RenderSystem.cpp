@@ -19,6 +19,15 @@
 
 namespace Engine {
 
+namespace {
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+}  // namespace
+
 // Input's view of the main camera. Input screen positions are scaled onto the camera's
 // target, so a camera drawing into a texture of another size still maps the whole screen.
 class RenderSystem::MainCameraHook final : public ScreenToWorld {
@@ -187,13 +196,15 @@ void RenderSystem::Render() {
         DrawSurface surface(screen_);
         if (!screenDrawn) surface.Clear(Color::Black());
         if (const auto* ui = world_.FindSubsystem<UI::UiSystem>())
-            ui_->Paint(surface, *ui, stats_.frame);
+            ui_->Paint(surface, *ui, stats_);
         // Overlays may add or remove overlays; run over the list as it was.
         const std::vector<Overlay> passes = overlays_;
         for (const Overlay& o : passes) {
+            const auto passStart = std::chrono::steady_clock::now();
             surface.PushState();
             o.pass(surface);
             surface.PopState();
+            stats_.Note("overlay " + std::to_string(o.order), MillisecondsSince(passStart));
         }
     }
     drawingMeshes_.clear();
@@ -231,9 +242,11 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
 
     RenderContext context{surface, view, &camera};
     for (const Item& item : items_) {
+        const auto itemStart = std::chrono::steady_clock::now();
         if (item.renderer) {
             item.renderer->visible_ = true;
             item.renderer->Render(context);
+            stats_.Note(item.renderer->gameObject().name, MillisecondsSince(itemStart));
         } else {
             const QueuedMesh& m = *item.mesh;
             Affine2D toSurface;
@@ -241,6 +254,7 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
                        ay = m.rotation * Vec3{0, m.scale.y, 0};
             if (view.PlaneToSurface(m.position, ax, ay, toSurface))
                 DrawMeshWithMaterial(surface, *m.mesh, m.material.get(), toSurface);
+            stats_.Note("a queued mesh", MillisecondsSince(itemStart));
         }
         ++stats_.drawn;
     }

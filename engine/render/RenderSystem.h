@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -61,6 +62,13 @@ public:
         int drawn = 0;  // renderers and meshes drawn, summed over cameras
         double milliseconds = 0;
         double cpuMilliseconds = 0;  // on the drawing thread's CPU clock
+        // The one drawing that took longest (a renderer's or UI graphic's object, or an
+        // overlay), on the wall clock: what to look at first in a slow frame.
+        std::string slowest;
+        double slowestMilliseconds = 0;
+        void Note(const std::string& what, double ms) {
+            if (ms > slowestMilliseconds) slowest = what, slowestMilliseconds = ms;
+        }
     };
     const FrameStats& lastFrame() const { return stats_; }
 

@@ -1,5 +1,6 @@
 #include "engine/render/UiPainter.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/render/Sprite.h"
@@ -61,7 +62,9 @@ bool SameStyle(const TextStyle& a, const TextStyle& b) {
 
 }  // namespace
 
-void UiPainter::Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t frame) {
+void UiPainter::Paint(DrawSurface& surface, const UI::UiSystem& ui,
+                      RenderSystem::FrameStats& stats) {
+    const uint64_t frame = stats.frame;
     const float height = static_cast<float>(surface.Height());
     for (const UI::UiDrawItem& item :
          ui.BuildDrawList({static_cast<float>(surface.Width()), height})) {
@@ -71,6 +74,7 @@ void UiPainter::Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t fra
         const Affine2D toSurface{m.a, -m.b, m.c, -m.d, m.tx, height - m.ty};
         Element& e = elements_[KeyOf(*item.graphic)];
         e.lastFrame = frame;
+        const auto start = std::chrono::steady_clock::now();
         surface.PushState();
         if (dynamic_cast<const UI::Image*>(item.graphic))
             PaintImage(surface, item, toSurface, e);
@@ -79,6 +83,9 @@ void UiPainter::Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t fra
         else if (dynamic_cast<const UI::Text*>(item.graphic))
             PaintText(surface, item, toSurface, e);
         surface.PopState();
+        stats.Note(item.graphic->gameObject().name,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                       .count());
     }
     std::erase_if(elements_,
                   [frame](const auto& entry) { return entry.second.lastFrame != frame; });

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/render/DrawSurface.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteDraw.h"
 #include "engine/render/Text.h"
 
@@ -24,7 +25,8 @@ struct UiDrawItem;
 
 class UiPainter {
 public:
-    void Paint(DrawSurface& surface, const UI::UiSystem& ui, uint64_t frame);
+    // Notes the slowest graphic in `stats`, whose frame is the one being drawn.
+    void Paint(DrawSurface& surface, const UI::UiSystem& ui, RenderSystem::FrameStats& stats);
     size_t CachedElements() const { return elements_.size(); }
 
 private:

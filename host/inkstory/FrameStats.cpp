@@ -42,6 +42,12 @@ std::string Line(const char* what, std::vector<double> ms) {
     return text;
 }
 
+std::string FormatMs(double ms, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, ms);
+    return text;
+}
+
 }  // namespace
 
 void FrameStats::Begin(Engine::World& world) {
@@ -59,10 +65,13 @@ void FrameStats::End(Engine::World& world) {
         render && render->lastFrame().frame == frame.frame) {
         frame.renderMs = render->lastFrame().milliseconds;
         frame.renderCpuMs = render->lastFrame().cpuMilliseconds;
+        frame.slowestDrawing = render->lastFrame().slowest;
+        frame.slowestDrawingMs = render->lastFrame().slowestMilliseconds;
     }
     frame.logicMs = std::max(0.0, totalMs - frame.renderMs);
     frame.logicCpuMs = std::max(0.0, totalCpuMs - frame.renderCpuMs);
     for (const std::string& name : SceneNames(world)) {
+        frame.scenes += (frame.scenes.empty() ? "" : ", ") + name;
         if (std::find(scenesBefore_.begin(), scenesBefore_.end(), name) != scenesBefore_.end())
             continue;
         frame.loading += (frame.loading.empty() ? "" : ", ") + name;
@@ -103,6 +112,26 @@ std::string FrameStats::Report() const {
     section(false);
     out += "On the main thread's CPU clock (without the waits of a busy machine):\n";
     section(true);
+    std::vector<const FrameTime*> slowDrawing;
+    for (const FrameTime& f : frames_)
+        if (f.renderCpuMs > FRAME_BUDGET_MS) slowDrawing.push_back(&f);
+    if (slowDrawing.empty()) return out;
+    out += "Drawing frames over " + FormatMs(FRAME_BUDGET_MS, 1) + " ms on the CPU clock:\n";
+    // A run gone wrong could list thousands; the costliest come first, the rest are counted.
+    constexpr size_t LISTED = 40;
+    std::stable_sort(slowDrawing.begin(), slowDrawing.end(),
+                     [](const FrameTime* a, const FrameTime* b) { return a->renderCpuMs > b->renderCpuMs; });
+    for (size_t i = 0; i < std::min(LISTED, slowDrawing.size()); ++i) {
+        const FrameTime& f = *slowDrawing[i];
+        out += "    frame " + std::to_string(f.frame) + ": drawing " + FormatMs(f.renderCpuMs, 3) +
+               " ms in " + (f.scenes.empty() ? std::string("no scene") : f.scenes);
+        if (!f.loading.empty()) out += " (loading " + f.loading + ")";
+        if (!f.slowestDrawing.empty())
+            out += "; slowest: " + f.slowestDrawing + " " + FormatMs(f.slowestDrawingMs, 3) + " ms";
+        out += "\n";
+    }
+    if (slowDrawing.size() > LISTED)
+        out += "    and " + std::to_string(slowDrawing.size() - LISTED) + " more\n";
     return out;
 }
 

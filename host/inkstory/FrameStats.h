@@ -23,6 +23,10 @@ struct FrameTime {
     // The same on the main thread's CPU clock, which a busy machine does not stretch.
     double logicCpuMs = 0;
     double renderCpuMs = 0;
+    // The scenes loaded when it was drawn, and the one drawing that took longest in it.
+    std::string scenes{};
+    std::string slowestDrawing{};
+    double slowestDrawingMs = 0;
     double totalMs() const { return logicMs + renderMs; }
     double totalCpuMs() const { return logicCpuMs + renderCpuMs; }
 };
@@ -36,7 +40,9 @@ public:
     void Add(FrameTime frame) { frames_.push_back(std::move(frame)); }
     const std::vector<FrameTime>& frames() const { return frames_; }
     // The distribution (p50, p99, max, frames over the budget) of logic, rendering and both,
-    // and the three worst frames, on the wall clock and on the CPU clock.
+    // and the three worst frames, on the wall clock and on the CPU clock; then every frame
+    // whose drawing alone went over the budget on the CPU clock, with its scenes and its
+    // slowest drawing.
     std::string Report() const;
 
 private:

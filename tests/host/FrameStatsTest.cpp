@@ -56,6 +56,43 @@ TEST(FrameStatsTest, ReportsTheCpuClockApartFromTheWallClock) {
     EXPECT_LT(first, second);
 }
 
+// Slow drawing hides behind whole-frame rankings led by logic: each frame whose drawing alone
+// is over budget is named with what it showed and its slowest drawing, costliest first.
+TEST(FrameStatsTest, ListsEveryFrameWhoseDrawingIsOverBudget) {
+    FrameStats stats;
+    for (int i = 1; i <= 5; ++i) stats.Add({static_cast<uint64_t>(i), 1.0, 1.0, "", 1.0, 1.0, "Hub"});
+    stats.Add({6, 200.0, 16.0, "", 200.0, 16.6, "Hub", "Tree", 9.0});   // just under
+    stats.Add({7, 1.0, 20.0, "Hub", 1.0, 18.0, "Hub", "Backdrop", 15.25});
+    stats.Add({8, 1.0, 40.0, "", 1.0, 30.5, "Hub, Minigame", "", 0});
+    stats.Add({9, 1.0, 40.0, "", 1.0, 2.0, "Hub", "Tree", 39.0});  // waited, cost little
+    const std::string report = stats.Report();
+    const size_t list = report.find("Drawing frames over 16.7 ms on the CPU clock:\n");
+    ASSERT_NE(list, std::string::npos) << report;
+    const std::string listed = report.substr(list);
+    const size_t first = listed.find("frame 8: drawing 30.500 ms in Hub, Minigame\n");
+    const size_t second = listed.find("frame 7: drawing 18.000 ms in Hub (loading Hub); slowest: Backdrop 15.250 ms\n");
+    ASSERT_NE(first, std::string::npos) << report;
+    ASSERT_NE(second, std::string::npos) << report;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(listed.find("frame 6:"), std::string::npos) << report;
+    EXPECT_EQ(listed.find("frame 9:"), std::string::npos) << report;
+
+    FrameStats quiet;
+    quiet.Add({1, 1.0, 1.0, "", 1.0, 16.0, "Hub"});
+    EXPECT_EQ(quiet.Report().find("Drawing frames over"), std::string::npos);
+}
+
+TEST(FrameStatsTest, ListsAtMostFortyDrawingFramesAndCountsTheRest) {
+    FrameStats stats;
+    for (int i = 1; i <= 45; ++i)
+        stats.Add({static_cast<uint64_t>(i), 1.0, 20.0, "", 1.0, 17.0 + i, "Hub"});
+    const std::string report = stats.Report();
+    EXPECT_NE(report.find("frame 45: drawing 62.000 ms"), std::string::npos) << report;
+    EXPECT_NE(report.find("frame 6: drawing 23.000 ms"), std::string::npos) << report;
+    EXPECT_EQ(report.find("frame 5: drawing"), std::string::npos) << report;
+    EXPECT_NE(report.find("    and 5 more\n"), std::string::npos) << report;
+}
+
 TEST(FrameStatsTest, NamesTheScenesThatLoadedInAFrame) {
     Engine::World world;
     FrameStats stats;
@@ -70,6 +107,7 @@ TEST(FrameStatsTest, NamesTheScenesThatLoadedInAFrame) {
     EXPECT_EQ(stats.frames()[0].loading, "Arrived");
     EXPECT_EQ(stats.frames()[1].loading, "");
     EXPECT_EQ(stats.frames()[1].frame, 2u);
+    EXPECT_EQ(stats.frames()[1].scenes, "Untitled, Arrived");
     EXPECT_TRUE(stats.Report().find("frame 0") == std::string::npos);
 }
 

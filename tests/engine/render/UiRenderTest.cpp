@@ -2,12 +2,17 @@
 // pressed look of a button, text; and touches reaching the world through the main camera.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Transform.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/TouchArea.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/timeline/VirtualCamera.h"
@@ -262,6 +267,32 @@ TEST_F(UiRenderTest, TouchesHitTheWorldThroughTheMainCamera) {
 
     world->DestroyImmediate(&camera->gameObject());
     EXPECT_EQ(&world->Subsystem<Input>().camera(), &Input::DefaultCamera());
+}
+
+// A slow frame says which drawing cost it: a world renderer, a UI graphic or an overlay,
+// whichever took longest in that frame alone.
+TEST_F(UiRenderTest, EachFrameNamesItsSlowestDrawing) {
+    GameObject* quad = GameObject::Create("Quad");
+    quad->AddComponent<MeshRenderer>()->mesh = Mesh::Quad(2, 2);
+    auto* badge = Element("Badge")->AddComponent<UI::Image>();
+    badge->color = RED;
+    const int overlay = render->AddOverlay(7, [](DrawSurface&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    Frame();
+    EXPECT_EQ(render->lastFrame().slowest, "overlay 7");
+    EXPECT_GE(render->lastFrame().slowestMilliseconds, 20.0);
+
+    render->RemoveOverlay(overlay);
+    quad->SetActive(false);
+    Frame();
+    EXPECT_EQ(render->lastFrame().slowest, "Badge");
+    EXPECT_LT(render->lastFrame().slowestMilliseconds, render->lastFrame().milliseconds + 1e-9);
+
+    badge->gameObject().SetActive(false);
+    quad->SetActive(true);
+    Frame();
+    EXPECT_EQ(render->lastFrame().slowest, "Quad");
 }
 
 }  // namespace
