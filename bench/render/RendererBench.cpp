@@ -32,17 +32,29 @@ namespace {
 
 // The running game once "Wake the Lamp" is up over the village HUB: backdrop, characters,
 // title, shade, lamp, hint, all through one camera.
-void BM_RenderBusiestSliceScreen(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    // A fresh save, so the story starts at its first level.
-    const auto data =
+// The running game's world over a fresh save, so the story starts at its first level.
+struct GameWorld {
+    std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("inkstory-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(data);
-    Paths::SetPersistentDataFolder(data);
     World world;
-    world.Subsystem<Injector>();
-    world.Subsystem<Input>();
-    world.Subsystem<EventSystem>();
+    GameWorld() {
+        Log::SetConsoleEnabled(false);
+        std::filesystem::remove_all(data);
+        Paths::SetPersistentDataFolder(data);
+        world.Subsystem<Injector>();
+        world.Subsystem<Input>();
+        world.Subsystem<EventSystem>();
+    }
+    ~GameWorld() {
+        Paths::SetPersistentDataFolder({});
+        std::filesystem::remove_all(data);
+        Log::SetConsoleEnabled(true);
+    }
+};
+
+void BM_RenderBusiestSliceScreen(benchmark::State& state) {
+    GameWorld game;
+    World& world = game.world;
     auto& scenes = SceneManager::Of(world);
     scenes.LoadScene(0);
     world.Step();
@@ -64,11 +76,33 @@ void BM_RenderBusiestSliceScreen(benchmark::State& state) {
         benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
     }
     state.counters["drawn"] = drawn;
-    Paths::SetPersistentDataFolder({});
-    std::filesystem::remove_all(data);
-    Log::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_RenderBusiestSliceScreen)->Unit(benchmark::kMillisecond);
+
+// A minigame over its HUB as the game shows it (the playground's dunk over the playground):
+// the HUB's backdrop and figures lie under the minigame's opaque court. The busiest kind of
+// frame of a whole run.
+void BM_RenderMinigameOverItsHub(benchmark::State& state) {
+    GameWorld game;
+    World& world = game.world;
+    auto& scenes = SceneManager::Of(world);
+    scenes.LoadScene("Hub_1_3");
+    world.Step(2);
+    scenes.LoadScene("Mini_PlaygroundDunk", LoadSceneMode::additive);
+    // Vector art rendered at its sizes, large pictures' prepared renders taken.
+    world.Step(SPRITE_PREPARE_ASKS + 30);
+    RenderSystem& render = RenderSystem::Of(world);
+    render.Render();
+    const int drawn = render.lastFrame().drawn;
+    if (!scenes.GetSceneByName("Mini_PlaygroundDunk") || drawn < 10)
+        state.SkipWithError("the playground's minigame did not come up (content changed?)");
+    for (auto _ : state) {
+        render.Render();
+        benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
+    }
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_RenderMinigameOverItsHub)->Unit(benchmark::kMillisecond);
 
 // A cut scene's dialogue screen (docs/gallery/scenes/hub.json): the world under a UI canvas
 // with a speech bubble, a wrapped line of text and two buttons.

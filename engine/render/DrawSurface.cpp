@@ -26,6 +26,9 @@ struct DrawSurfaceData {
     // True while the transform squashes the plane to a line or a point (a sprite scaled to 0):
     // cairo would enter a permanent error state, so nothing is drawn until the state changes.
     bool collapsed = false;
+    bool discarding = false;
+    // Nothing to paint: a collapsed transform, or drawing that a later one will cover.
+    bool Idle() const { return collapsed || discarding; }
     ClipState clip;
     struct Saved {
         bool collapsed;
@@ -117,7 +120,7 @@ cairo_surface_t* SourceSurface(const Picture& picture, Picture& converted) {
 cairo_surface_t* PrepareSource(const DrawSurfaceData* data, const Picture& picture,
                                const Affine2D& transform, float opacity, cairo_matrix_t& m,
                                Picture& converted) {
-    if (!data || data->collapsed || !picture || !(opacity > 0.0f)) return nullptr;
+    if (!data || data->Idle() || !picture || !(opacity > 0.0f)) return nullptr;
     m = ToCairo(transform);
     if (!IsUsable(m)) return nullptr;
     return SourceSurface(picture, converted);
@@ -137,6 +140,14 @@ void PaintSource(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& m, 
         cairo_paint(cr);
     else
         cairo_paint_with_alpha(cr, opacity);
+}
+
+// Pictures go the direct way when nothing (a group, an odd clip, a picture too large for its
+// fixed point) needs cairo's own compositing.
+bool Direct(const DrawSurfaceData& data, cairo_surface_t* source) {
+    return data.groupMarks.empty() && data.clip.simple &&
+           cairo_image_surface_get_width(source) <= BLIT_MAX_SOURCE_SIDE &&
+           cairo_image_surface_get_height(source) <= BLIT_MAX_SOURCE_SIDE;
 }
 
 }  // namespace
@@ -184,7 +195,7 @@ int DrawSurface::Height() const {
 }
 
 void DrawSurface::Clear(Color color) {
-    if (!data_) return;
+    if (!data_ || data_->discarding) return;
     cairo_t* cr = data_->cr;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -266,7 +277,7 @@ void DrawSurface::ClipRect(const DrawRect& rect) {
 }
 
 void DrawSurface::FillRect(const DrawRect& rect, Color color) {
-    if (!data_ || data_->collapsed) return;
+    if (!data_ || data_->Idle()) return;
     cairo_new_path(data_->cr);
     cairo_rectangle(data_->cr, rect.x, rect.y, rect.width, rect.height);
     SetColor(data_->cr, color);
@@ -274,7 +285,7 @@ void DrawSurface::FillRect(const DrawRect& rect, Color color) {
 }
 
 void DrawSurface::FillPath(const DrawPath& path, Color color, FillRule rule) {
-    if (!data_ || data_->collapsed) return;
+    if (!data_ || data_->Idle()) return;
     cairo_t* cr = data_->cr;
     BuildPath(cr, path);
     cairo_set_fill_rule(
@@ -284,7 +295,7 @@ void DrawSurface::FillPath(const DrawPath& path, Color color, FillRule rule) {
 }
 
 void DrawSurface::StrokePath(const DrawPath& path, const StrokeStyle& style) {
-    if (!data_ || data_->collapsed || !(style.width > 0.0f) || !std::isfinite(style.width)) return;
+    if (!data_ || data_->Idle() || !(style.width > 0.0f) || !std::isfinite(style.width)) return;
     BuildPath(data_->cr, path);
     ApplyStroke(data_->cr, style);
     cairo_stroke(data_->cr);
@@ -320,11 +331,7 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
     cairo_matrix_multiply(&full, &m, &full);
     const bool wholePixelMove = full.xx == 1 && full.yy == 1 && full.xy == 0 && full.yx == 0 &&
                                 full.x0 == std::round(full.x0) && full.y0 == std::round(full.y0);
-    // Pictures go the direct way when nothing (a group, an odd clip, a picture too large for
-    // its fixed point) needs cairo's own compositing.
-    if (data_->groupMarks.empty() && data_->clip.simple &&
-        cairo_image_surface_get_width(source) <= BLIT_MAX_SOURCE_SIDE &&
-        cairo_image_surface_get_height(source) <= BLIT_MAX_SOURCE_SIDE) {
+    if (Direct(*data_, source)) {
         cairo_surface_t* targetSurface = cairo_get_target(cr);
         cairo_surface_flush(source);
         cairo_surface_flush(targetSurface);
@@ -365,7 +372,7 @@ void DrawSurface::DrawPicture(const Picture& picture, const DrawRect& rect, floa
 
 void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform, Color tint,
                               SampleFilter filter) {
-    if (!picture || !(tint.a > 0.0f)) return;
+    if (!picture || !(tint.a > 0.0f) || discarding()) return;
     if (IsWhite(tint)) {
         DrawPicture(picture, transform, tint.a, filter);
         return;
@@ -391,7 +398,7 @@ void DrawSurface::FillPathWithPicture(const DrawPath& path, const Picture& pictu
 }
 
 void DrawSurface::DrawText(const TextLayout& layout, Vec2 boxOrigin) {
-    if (!data_ || data_->collapsed) return;
+    if (!data_ || data_->Idle()) return;
     const TextLayoutData& text = *layout.data_;
     cairo_t* cr = data_->cr;
     cairo_new_path(cr);
@@ -404,6 +411,31 @@ void DrawSurface::DrawText(std::string_view utf8, const DrawRect& box, const Tex
     if (!data_) return;
     const TextLayout layout(utf8, style, box.width, box.height);
     DrawText(layout, {box.x, box.y});
+}
+
+void DrawSurface::SetDiscarding(bool discarding) {
+    if (data_) data_->discarding = discarding;
+}
+
+bool DrawSurface::discarding() const {
+    return data_ && data_->discarding;
+}
+
+bool DrawSurface::PictureCoversTarget(const Picture& picture, const Affine2D& transform,
+                                      float opacity) const {
+    if (!data_ || data_->collapsed || !picture || picture.Format() == PictureFormat::r8) return false;
+    // The blit's opacity is the nearest 256th: anything less than all of it lets the target through.
+    if (std::lround(std::min(opacity, 1.0f) * 256) < 256) return false;
+    const BlitClip& box = data_->clip.box;
+    if (box.x0 != 0 || box.y0 != 0 || box.x1 != data_->width || box.y1 != data_->height) return false;
+    cairo_surface_t* source = PictureAccess::Data(picture)->surface;
+    const cairo_matrix_t m = ToCairo(transform);
+    if (!IsUsable(m) || !Direct(*data_, source)) return false;
+    cairo_matrix_t full;
+    cairo_get_matrix(data_->cr, &full);
+    cairo_matrix_multiply(&full, &m, &full);
+    const double matrix[6] = {full.xx, full.yx, full.xy, full.yy, full.x0, full.y0};
+    return BlitCoversClip(picture.Width(), picture.Height(), matrix, box, true);
 }
 
 void DrawSurface::BeginGroup() {
@@ -423,7 +455,7 @@ void DrawSurface::EndGroup(float opacity) {
     data_->groupMarks.pop_back();
     cairo_t* cr = data_->cr;
     cairo_pop_group_to_source(cr);
-    if (opacity > 0.0f) cairo_paint_with_alpha(cr, std::min(opacity, 1.0f));
+    if (opacity > 0.0f && !data_->discarding) cairo_paint_with_alpha(cr, std::min(opacity, 1.0f));
     cairo_set_source_rgb(cr, 0, 0, 0);  // release the group's pixels now
 }
 

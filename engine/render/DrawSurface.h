@@ -83,6 +83,16 @@ public:
     void BeginGroup();
     void EndGroup(float opacity = 1.0f);
 
+    // While on, nothing is painted; states, transforms, clips and groups still follow the
+    // calls. For drawing that a later opaque one will cover whole: its drawer still keeps
+    // what it keeps between frames, so later frames come out the same.
+    void SetDiscarding(bool discarding);
+    bool discarding() const;
+    // True when DrawPicture(picture, transform, opacity) of a picture whose every pixel is
+    // opaque would replace every pixel of the target, so nothing drawn before it can show.
+    bool PictureCoversTarget(const Picture& picture, const Affine2D& transform,
+                             float opacity) const;
+
 private:
     std::unique_ptr<DrawSurfaceData> data_;
 };

@@ -106,6 +106,20 @@ PictureFormat Picture::Format() const {
     return data_ ? data_->format : PictureFormat::rgba32;
 }
 
+bool Picture::IsOpaque() const {
+    if (!data_ || data_->format == PictureFormat::r8) return false;
+    if (data_->format == PictureFormat::rgb24) return true;
+    cairo_surface_flush(data_->surface);
+    for (int y = 0; y < data_->Height(); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data_->Pixels() + static_cast<size_t>(y) * data_->Stride());
+        uint32_t all = 0xffffffffu;
+        for (int x = 0; x < data_->Width(); ++x) all &= row[x];
+        if ((all >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 Color Picture::GetPixel(int x, int y) const {
     if (!data_) return Color::Clear();
     cairo_surface_flush(data_->surface);

@@ -65,6 +65,8 @@ public:
     int Width() const;
     int Height() const;
     PictureFormat Format() const;
+    // Every pixel has full alpha: always for rgb24, never for an empty or r8 picture.
+    bool IsOpaque() const;
 
     // Reads outside the picture clamp to the nearest edge pixel; writes outside are ignored.
     // An empty picture reads as clear.

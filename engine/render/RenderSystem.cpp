@@ -220,7 +220,6 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
     view.Prepare();
     DrawSurface surface(target);
     if (!surface.isValid()) return;
-    if (camera.clearFlags == CameraClearFlags::solidColor) surface.Clear(camera.backgroundColor);
 
     items_.clear();
     items_.reserve(renderers_.size() + drawingMeshes_.size());
@@ -241,7 +240,21 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
     });
 
     RenderContext context{surface, view, &camera};
-    for (const Item& item : items_) {
+    // A backdrop that covers the whole target opaquely hides the clear and everything drawn
+    // before it (a HUB under its minigame, the scene under a cover fade): those still run, so
+    // they keep what they keep between frames, but paint nothing.
+    size_t cover = items_.size();
+    for (size_t i = items_.size(); i-- > 0;) {
+        if (items_[i].renderer && items_[i].renderer->CoversTarget(context)) {
+            cover = i;
+            break;
+        }
+    }
+    surface.SetDiscarding(cover < items_.size());
+    if (camera.clearFlags == CameraClearFlags::solidColor) surface.Clear(camera.backgroundColor);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        if (i == cover) surface.SetDiscarding(false);
         const auto itemStart = std::chrono::steady_clock::now();
         if (item.renderer) {
             item.renderer->visible_ = true;

@@ -31,6 +31,13 @@ public:
 
     // Draws for one camera; the surface's transform is the identity (target pixels, y down).
     virtual void Render(RenderContext& context) = 0;
+    // True when Render, called next with this context, will paint every pixel of the target
+    // with opaque pixels whatever was under them; the camera then paints nothing before it.
+    // Must not change anything. The default knows nothing and says no.
+    virtual bool CoversTarget(const RenderContext& context) {
+        (void)context;
+        return false;
+    }
 
 protected:
     Renderer() = default;

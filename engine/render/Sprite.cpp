@@ -213,21 +213,68 @@ Sprite::Raster Sprite::Prepared(int width, int height) {
     return {};
 }
 
-Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
-    ++useClock_;
+void Sprite::FitVectorSize(int& width, int& height) const {
     width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
     height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
+    // SVG keeps its aspect when rendered; art stretched to another shape is rendered at its
+    // own shape with as many pixels, and the drawing stretches it.
+    const double aspect = static_cast<double>(pixelSize_.x) / pixelSize_.y;
+    if (std::fabs(static_cast<double>(width) / height / aspect - 1.0) > 0.01) {
+        const double area = static_cast<double>(width) * height;
+        width = std::clamp(static_cast<int>(std::lround(std::sqrt(area * aspect))), 1,
+                           MAX_SPRITE_RASTER_SIDE);
+        height = std::clamp(static_cast<int>(std::lround(std::sqrt(area / aspect))), 1,
+                            MAX_SPRITE_RASTER_SIDE);
+    }
+}
+
+void Sprite::ReducedSize(int& width, int& height) const {
+    width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
+    height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
+    // Picture art is drawn from its own pixels unless it shrinks to under half its size.
+    int w = picture_.Width(), h = picture_.Height();
+    if (width * 2 <= w && height * 2 <= h) {
+        while (w / 2 >= width && h / 2 >= height && w > 1 && h > 1) w /= 2, h /= 2;
+    }
+    width = w, height = h;
+}
+
+bool Sprite::TextureChanged() const {
+    return texture_ && (textureVersion_ != texture_->version() || !picture_);
+}
+
+Sprite::Kept Sprite::PeekRaster(int width, int height) {
+    const Picture* picture = nullptr;
+    int8_t* opaque = nullptr;
     if (svg_.isValid()) {
-        // SVG keeps its aspect when rendered; art stretched to another shape is rendered at its
-        // own shape with as many pixels, and the drawing stretches it.
-        const double aspect = static_cast<double>(pixelSize_.x) / pixelSize_.y;
-        if (std::fabs(static_cast<double>(width) / height / aspect - 1.0) > 0.01) {
-            const double area = static_cast<double>(width) * height;
-            width = std::clamp(static_cast<int>(std::lround(std::sqrt(area * aspect))), 1,
-                               MAX_SPRITE_RASTER_SIDE);
-            height = std::clamp(static_cast<int>(std::lround(std::sqrt(area / aspect))), 1,
-                                MAX_SPRITE_RASTER_SIDE);
+        FitVectorSize(width, height);
+    } else {
+        if (TextureChanged() || !picture_) return {};
+        ReducedSize(width, height);
+        if (width == picture_.Width() && height == picture_.Height()) {
+            if (opaqueVersion_ != pictureVersion_) {
+                pictureOpaque_ = picture_.IsOpaque();
+                opaqueVersion_ = pictureVersion_;
+            }
+            return {&picture_, pictureOpaque_};
         }
+    }
+    for (Entry& e : rasters_) {
+        if (e.width == width && e.height == height) {
+            picture = &e.picture;
+            opaque = &e.opaque;
+            break;
+        }
+    }
+    if (!picture) return {};
+    if (*opaque < 0) *opaque = picture->IsOpaque() ? 1 : 0;
+    return {picture, *opaque == 1};
+}
+
+Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
+    ++useClock_;
+    if (svg_.isValid()) {
+        FitVectorSize(width, height);
         if (Raster r = Cached(width, height, false); r.picture) return r;
         if (!steady) {
             const int side = std::max(width, height);
@@ -247,7 +294,9 @@ Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
         if (Raster r = Cached(width, height, true); r.picture) return r;
         return {};
     }
-    if (texture_ && (textureVersion_ != texture_->version() || !picture_)) {
+    width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
+    height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
+    if (TextureChanged()) {
         picture_ = Picture::Create(textureRect_.width, textureRect_.height);
         picture_.CopyRect(texture_->picture(), textureRect_, 0, 0);
         textureVersion_ = texture_->version();
@@ -256,12 +305,10 @@ Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
         rasterBytes_ = 0;
     }
     if (!picture_) return {};
-    // Picture art is drawn from its own pixels unless it shrinks to under half its size.
-    if (width * 2 <= picture_.Width() && height * 2 <= picture_.Height()) {
-        int w = picture_.Width(), h = picture_.Height();
-        while (w / 2 >= width && h / 2 >= height && w > 1 && h > 1) w /= 2, h /= 2;
+    int w = width, h = height;
+    ReducedSize(w, h);
+    if (w != picture_.Width() || h != picture_.Height())
         if (Raster r = Cached(w, h, true); r.picture) return r;
-    }
     return {&picture_, pictureVersion_};
 }
 

@@ -78,6 +78,15 @@ public:
     };
     Raster RasterFor(int width, int height, bool steady = true);
 
+    // The picture RasterFor(width, height) would hand out now if it is already kept, found
+    // without rendering, keeping or forgetting anything; null when RasterFor would have to
+    // make one. `opaque`: every pixel of it has full alpha (looked at once per picture).
+    struct Kept {
+        const Picture* picture = nullptr;
+        bool opaque = false;
+    };
+    Kept PeekRaster(int width, int height);
+
     // How many times vector art was rendered, stand-ins and prepared renders included (tests,
     // statistics).
     int renderCount() const { return renderCount_; }
@@ -89,11 +98,17 @@ private:
         Picture picture;
         uint64_t version = 0;
         uint64_t lastUse = 0;
+        int8_t opaque = -1;  // not looked at yet
     };
     Raster Cached(int width, int height, bool render);
     Raster Keep(int width, int height, Picture picture);
     Raster Prepared(int width, int height);
     Raster Nearest(int width, int height);
+    // The size vector art is rendered at for a request of width x height.
+    void FitVectorSize(int& width, int& height) const;
+    // The reduced copy of picture art drawn for width x height, or the picture's own size.
+    void ReducedSize(int& width, int& height) const;
+    bool TextureChanged() const;
 
     std::string name_;
     Vec2 pixelSize_{100, 100};
@@ -108,6 +123,8 @@ private:
     uint64_t useClock_ = 0;
     uint64_t nextVersion_ = 1;
     uint64_t pictureVersion_ = 0;
+    uint64_t opaqueVersion_ = 0;  // the picture version `pictureOpaque_` was found for
+    bool pictureOpaque_ = false;
     int renderCount_ = 0;
     std::shared_ptr<SvgPreparedRender> preparing_;
     int preparingAsks_ = 0;

@@ -132,26 +132,33 @@ const char* BlitKernelName(BlitKernel kernel) {
     return "?";
 }
 
-bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const double m[6],
-                     BlitClip clip, unsigned opacity, bool bilinear, int& dirtyTop,
-                     int& dirtyBottom) {
-    dirtyTop = dirtyBottom = 0;
-    if (sourceImage.width > BLIT_MAX_SOURCE_SIDE || sourceImage.height > BLIT_MAX_SOURCE_SIDE)
-        return false;
+namespace {
+
+// Where a turned or scaled picture lands and where each of its pixels samples: shared by the
+// drawing and by the question whether a drawing covers its clip.
+struct Lattice {
+    int x0, y0, x1, y1;  // the target pixels that can see the picture
+    // Pixel (x0 + k, y0 + j) samples at (u0 + k * dux + j * duy, v0 + k * dvx + j * dvy),
+    // positions less half a texel on a 16.16 lattice, the same on every CPU.
+    int64_t u0, v0, dux, dvx, duy, dvy;
+};
+
+enum class Placed { refused, nothing, some };
+
+Placed Place(int width, int height, const double m[6], BlitClip clip, bool bilinear,
+             Lattice& at) {
+    if (width > BLIT_MAX_SOURCE_SIDE || height > BLIT_MAX_SOURCE_SIDE) return Placed::refused;
     for (int i = 0; i < 6; ++i)
-        if (!std::isfinite(m[i])) return false;
+        if (!std::isfinite(m[i])) return Placed::refused;
     const double det = m[0] * m[3] - m[2] * m[1];
-    if (!std::isfinite(det) || det == 0.0) return false;
+    if (!std::isfinite(det) || det == 0.0) return Placed::refused;
     // Inverse: target pixel space to source pixel space.
     const double ixx = m[3] / det, ixy = -m[2] / det, iyx = -m[1] / det, iyy = m[0] / det;
     const double ix0 = -(ixx * m[4] + ixy * m[5]), iy0 = -(iyx * m[4] + iyy * m[5]);
     if (!(std::fabs(ixx) < MAX_STEP && std::fabs(ixy) < MAX_STEP && std::fabs(iyx) < MAX_STEP &&
           std::fabs(iyy) < MAX_STEP))
-        return true;
-
-    const Source src{sourceImage.pixels, sourceImage.width, sourceImage.height, sourceImage.stride,
-                     sourceImage.opaque ? 0xff000000u : 0u};
-    const double sw = src.width, sh = src.height;
+        return Placed::nothing;
+    const double sw = width, sh = height;
 
     // Bounding box on the target of what a sample can see: a bilinear one sees the picture
     // fade out over half a texel past its edge, which a magnified picture shows across several
@@ -165,11 +172,30 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     auto toInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-    const int x0 = std::max(clip.x0, toInt(std::floor(minX) - 1));
-    const int x1 = std::min(clip.x1, toInt(std::ceil(maxX) + 1));
-    const int y0 = std::max(clip.y0, toInt(std::floor(minY) - 1));
-    const int y1 = std::min(clip.y1, toInt(std::ceil(maxY) + 1));
-    if (x0 >= x1 || y0 >= y1) return true;
+    at.x0 = std::max(clip.x0, toInt(std::floor(minX) - 1));
+    at.x1 = std::min(clip.x1, toInt(std::ceil(maxX) + 1));
+    at.y0 = std::max(clip.y0, toInt(std::floor(minY) - 1));
+    at.y1 = std::min(clip.y1, toInt(std::ceil(maxY) + 1));
+    if (at.x0 >= at.x1 || at.y0 >= at.y1) return Placed::nothing;
+    at.dux = std::llround(ixx * ONE), at.dvx = std::llround(iyx * ONE);
+    at.duy = std::llround(ixy * ONE), at.dvy = std::llround(iyy * ONE);
+    at.u0 = FloorToInt((ixx * (at.x0 + 0.5) + ixy * (at.y0 + 0.5) + ix0 - 0.5) * ONE);
+    at.v0 = FloorToInt((iyx * (at.x0 + 0.5) + iyy * (at.y0 + 0.5) + iy0 - 0.5) * ONE);
+    return Placed::some;
+}
+
+}  // namespace
+
+bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const double m[6],
+                     BlitClip clip, unsigned opacity, bool bilinear, int& dirtyTop,
+                     int& dirtyBottom) {
+    dirtyTop = dirtyBottom = 0;
+    Lattice at;
+    const Placed placed = Place(sourceImage.width, sourceImage.height, m, clip, bilinear, at);
+    if (placed != Placed::some) return placed == Placed::nothing;
+    const Source src{sourceImage.pixels, sourceImage.width, sourceImage.height, sourceImage.stride,
+                     sourceImage.opaque ? 0xff000000u : 0u};
+    const int x0 = at.x0, x1 = at.x1, y0 = at.y0, y1 = at.y1;
     dirtyTop = y0;
     dirtyBottom = y1;
 
@@ -177,14 +203,10 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     // a small picture is asked for whole before its first row is needed.
     const size_t sourceBytes = static_cast<size_t>(src.height) * src.stride;
     if (sourceBytes <= PREFETCH_SOURCE_BYTES)
-        for (size_t at = 0; at < sourceBytes; at += 64) __builtin_prefetch(src.pixels + at, 0, 3);
+        for (size_t byte = 0; byte < sourceBytes; byte += 64) __builtin_prefetch(src.pixels + byte, 0, 3);
     const auto span = KernelsOf(Active()).span;
-    // Sample positions less half a texel on a 16.16 lattice: pixel (x0 + k, y0 + j) samples at
-    // (u0 + k * dux + j * duy, v0 + k * dvx + j * dvy), the same on every CPU.
-    const int64_t dux = std::llround(ixx * ONE), dvx = std::llround(iyx * ONE);
-    const int64_t duy = std::llround(ixy * ONE), dvy = std::llround(iyy * ONE);
-    const int64_t u0 = FloorToInt((ixx * (x0 + 0.5) + ixy * (y0 + 0.5) + ix0 - 0.5) * ONE);
-    const int64_t v0 = FloorToInt((iyx * (x0 + 0.5) + iyy * (y0 + 0.5) + iy0 - 0.5) * ONE);
+    const int64_t dux = at.dux, dvx = at.dvx, duy = at.duy, dvy = at.dvy;
+    const int64_t u0 = at.u0, v0 = at.v0;
     // A bilinear sample reads texels floor(s) and floor(s) + 1, and shows while one of them is
     // inside; a nearest one reads the texel at s rounded.
     const int64_t low = bilinear ? -65536 : -32768;
@@ -273,6 +295,27 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
         over({reinterpret_cast<const uint32_t*>(sourceRow(y)), alphaFill, opacity,
               reinterpret_cast<uint32_t*>(targetRow(y)), x1 - x0});
     }
+    return true;
+}
+
+bool BlitCoversClip(int width, int height, const double m[6], BlitClip clip, bool bilinear) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return false;
+    if (m[0] == 1 && m[3] == 1 && m[1] == 0 && m[2] == 0 && m[4] == std::round(m[4]) &&
+        m[5] == std::round(m[5]))
+        return m[4] <= clip.x0 && m[5] <= clip.y0 && m[4] + width >= clip.x1 &&
+               m[5] + height >= clip.y1;
+    Lattice at;
+    if (!bilinear || Place(width, height, m, clip, bilinear, at) != Placed::some) return false;
+    if (at.x0 != clip.x0 || at.y0 != clip.y0 || at.x1 != clip.x1 || at.y1 != clip.y1) return false;
+    // A pixel whose four texels are all inside an opaque picture comes out opaque whatever was
+    // under it; the positions are affine, so the clip's corners bound them all.
+    const int64_t lastK = at.x1 - 1 - at.x0, lastJ = at.y1 - 1 - at.y0;
+    for (const int64_t k : {int64_t{0}, lastK})
+        for (const int64_t j : {int64_t{0}, lastJ}) {
+            const int64_t u = at.u0 + k * at.dux + j * at.duy, v = at.v0 + k * at.dvx + j * at.dvy;
+            if (u < 0 || v < 0 || u >= int64_t{width - 1} * 65536 || v >= int64_t{height - 1} * 65536)
+                return false;
+        }
     return true;
 }
 

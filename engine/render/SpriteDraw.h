@@ -27,4 +27,11 @@ void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, SpriteDrawState& state
                     const Affine2D& planeToSurface, const DrawRect& rect, Color color,
                     bool flipX = false, bool flipY = false, std::span<const Vec2> clip = {});
 
+// True when DrawSpriteRect with these arguments (and no clip) would cover every pixel of the
+// surface with opaque art, so nothing drawn before it shows. Asks the sprite only for what it
+// keeps already: changes nothing.
+bool SpriteRectCoversSurface(const DrawSurface& surface, Sprite& sprite,
+                             const Affine2D& planeToSurface, const DrawRect& rect, Color color,
+                             bool flipX = false, bool flipY = false);
+
 }  // namespace Engine

@@ -29,8 +29,10 @@ public:
     void SetAlpha(float value) { color.a = value; }
 
     void Render(RenderContext& context) override;
+    bool CoversTarget(const RenderContext& context) override;
 
 private:
+    bool Place(const RenderContext& context, Affine2D& toSurface, DrawRect& rect) const;
     SpriteDrawState draw_;
 };
 

@@ -327,6 +327,66 @@ TEST(DrawSurfaceTest, GroupsBlendAsOneLayer) {
     EXPECT_NE(At(p, 0, 0), GREEN);
 }
 
+// Drawing under a later opaque cover runs but paints nothing; the transform, clip and group
+// it sets still hold, so the drawing after it lands where it would have.
+TEST(DrawSurfaceTest, DiscardingPaintsNothingButKeepsTheState) {
+    Picture p = Picture::Create(8, 6, PictureFormat::rgba32, WHITE);
+    Picture art = Picture::Create(3, 3, PictureFormat::rgba32, RED);
+    DrawSurface surface(p);
+    surface.SetDiscarding(true);
+    EXPECT_TRUE(surface.discarding());
+    surface.Clear(BLUE);
+    surface.FillRect({0, 0, 8, 6}, RED);
+    surface.FillPolygon(std::vector<Vec2>{{0, 0}, {8, 0}, {0, 6}}, RED);
+    surface.StrokePolyline(std::vector<Vec2>{{0, 0}, {8, 6}}, StrokeStyle{BLACK, 3});
+    surface.DrawPicture(art, Affine2D::Translation(1, 1));
+    surface.DrawPicture(art, Affine2D::Scale(2.5f, 2.5f), Color{0, 1, 0, 1});
+    surface.DrawText("Ink", {0, 0, 8, 6}, TextStyle{});
+    surface.BeginGroup();
+    surface.FillRect({0, 0, 8, 6}, GREEN);
+    surface.EndGroup(1.0f);
+    surface.PushState();
+    surface.SetTransform(Affine2D::Translation(4, 2));
+    surface.ClipRect({0, 0, 2, 2});
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(At(p, x, y), WHITE) << x << ", " << y;
+    surface.SetDiscarding(false);
+    surface.FillRect({0, 0, 8, 8}, BLACK);  // through the clip and transform set meanwhile
+    surface.PopState();
+    EXPECT_EQ(At(p, 4, 2), BLACK);
+    EXPECT_EQ(At(p, 5, 3), BLACK);
+    EXPECT_EQ(At(p, 6, 2), WHITE);
+    EXPECT_EQ(At(p, 3, 2), WHITE);
+    surface.FillRect({0, 0, 1, 1}, RED);  // the state popped: the identity again
+    EXPECT_EQ(At(p, 0, 0), RED);
+}
+
+TEST(DrawSurfaceTest, APictureCoversTheTargetOnlyAtFullOpacityWithNothingInTheWay) {
+    Picture p = Picture::Create(20, 10, PictureFormat::rgba32, WHITE);
+    Picture art = Picture::Create(22, 12, PictureFormat::rgba32, RED);
+    DrawSurface surface(p);
+    const Affine2D over = Affine2D::Translation(-1, -1);
+    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f));
+    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 0.999f)) << "the nearest 256th is all";
+    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 0.99f));
+    EXPECT_FALSE(surface.PictureCoversTarget(art, Affine2D::Translation(-3, -1), 1.0f))
+        << "a column short at the right";
+    surface.PushState();
+    surface.SetTransform(Affine2D::Translation(-2, 0));
+    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "moved off by the surface transform";
+    surface.PopState();
+    surface.PushState();
+    surface.ClipRect({0, 0, 10, 10});
+    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "a clip leaves the rest as it was";
+    surface.PopState();
+    surface.BeginGroup();
+    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "a group is blended later";
+    surface.EndGroup();
+    Picture mask = Picture::Create(22, 12, PictureFormat::r8);
+    EXPECT_FALSE(surface.PictureCoversTarget(mask, over, 1.0f));
+    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f));
+}
+
 TEST(DrawSurfaceTest, OutlivingItsPictureIsSafe) {
     auto picture = std::make_unique<Picture>(Picture::Create(8, 8));
     DrawSurface surface(*picture);

@@ -285,5 +285,15 @@ TEST(PictureTest, PlaceholderIsAVisibleChecker) {
     EXPECT_EQ(p.GetPixel(8, 8), first);
 }
 
+TEST(PictureTest, OpaqueWhenEveryPixelHasFullAlpha) {
+    Picture opaque = Picture::Create(5, 3, PictureFormat::rgba32, RED);
+    EXPECT_TRUE(opaque.IsOpaque());
+    opaque.SetPixel(4, 2, {1, 0, 0, 0.99f});
+    EXPECT_FALSE(opaque.IsOpaque());
+    EXPECT_TRUE(Picture::Create(5, 3, PictureFormat::rgb24).IsOpaque());
+    EXPECT_FALSE(Picture::Create(5, 3, PictureFormat::r8, WHITE).IsOpaque());
+    EXPECT_FALSE(Picture().IsOpaque());
+}
+
 }  // namespace
 }  // namespace Engine

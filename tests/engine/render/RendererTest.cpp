@@ -589,6 +589,100 @@ TEST(SpritePreparingTest, LargeArtStandsInAtAQuarterThenIsSwappedForTheExactRend
     SetSpritePreparedTakeWhenReady(false);
 }
 
+// What the camera asks before drawing: the picture a sprite would hand out, if it keeps it
+// already, found without rendering or keeping anything.
+TEST(SpritePeekTest, PeekingFindsOnlyWhatIsKeptAndChangesNothing) {
+    const std::string full = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20"><rect width="10" height="20" fill="#00f"/></svg>)";
+    const std::string half = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20"><rect width="5" height="20" fill="#00f"/></svg>)";
+    for (const auto& [svg, opaque] : {std::pair{full, true}, {half, false}}) {
+        SCOPED_TRACE(opaque ? "opaque art" : "half clear art");
+        auto sprite = Sprite::FromSvg(
+            SvgArt::Parse({reinterpret_cast<const uint8_t*>(svg.data()), svg.size()}, "art.svg"));
+        EXPECT_EQ(sprite->PeekRaster(30, 60).picture, nullptr);
+        EXPECT_EQ(sprite->renderCount(), 0);
+        const Sprite::Raster r = sprite->RasterFor(30, 60);
+        const Sprite::Kept kept = sprite->PeekRaster(30, 60);
+        EXPECT_EQ(kept.picture, r.picture);
+        EXPECT_EQ(kept.opaque, opaque);
+        // Stretched to another shape, the art is rendered at its own shape with as many pixels.
+        EXPECT_EQ(sprite->PeekRaster(60, 30).picture, r.picture);
+        EXPECT_EQ(sprite->PeekRaster(40, 80).picture, nullptr);
+        const Sprite::Raster larger = sprite->RasterFor(40, 80);
+        EXPECT_EQ(sprite->PeekRaster(40, 80).picture, larger.picture);
+        EXPECT_EQ(sprite->renderCount(), 2);
+    }
+    Picture picture = Picture::Create(64, 32, PictureFormat::rgba32, Color{1, 0, 0, 1});
+    auto sprite = Sprite::FromPicture(std::move(picture), "red");
+    EXPECT_TRUE(sprite->PeekRaster(64, 32).opaque);
+    EXPECT_EQ(sprite->PeekRaster(60, 30).picture, sprite->RasterFor(60, 30).picture)
+        << "drawn from its own pixels";
+    EXPECT_EQ(sprite->PeekRaster(16, 8).picture, nullptr) << "a reduced copy not made yet";
+    const Sprite::Raster reduced = sprite->RasterFor(16, 8);
+    EXPECT_EQ(reduced.picture->Width(), 16);
+    EXPECT_EQ(sprite->PeekRaster(16, 8).picture, reduced.picture);
+}
+
+// A renderer that says what the surface was doing when it was asked to draw.
+class ProbeRenderer final : public Renderer {
+public:
+    int calls = 0;
+    bool discarding = false;
+    void Render(RenderContext& context) override {
+        ++calls;
+        discarding = context.surface.discarding();
+    }
+};
+
+TEST_F(RendererTest, AnOpaqueBackdropHidesWhatIsUnderItWhichStillKeepsUp) {
+    Write("art/red.svg", SquareSvg("#ff0000"));
+    Write("art/blue.svg", SquareSvg("#0000ff"));
+    MakeCamera();
+    SpriteRenderer& under = MakeSprite("art/red.svg", {0, 0, 0}, {2, 2}, "Under");
+    auto* probe = GameObject::Create("Probe")->AddComponent<ProbeRenderer>();
+    probe->sortingOrder = 1;
+    // 110x210 pixels over the 100x200 screen.
+    SpriteRenderer& backdrop = MakeSprite("art/blue.svg", {0, 0, 0}, {11, 21}, "Backdrop");
+    backdrop.sortingOrder = 5;
+    auto allBlue = [&] {
+        for (int y = 0; y < SCREEN_H; y += 7)
+            for (int x = 0; x < SCREEN_W; x += 3)
+                if (ScreenAt(x, y) != BLUE) return false;
+        return ScreenAt(SCREEN_W - 1, SCREEN_H - 1) == BLUE;
+    };
+    Frame();  // the backdrop's picture is made in this frame: nothing is known to cover yet
+    EXPECT_FALSE(probe->discarding);
+    EXPECT_TRUE(allBlue());
+    Frame();
+    EXPECT_TRUE(probe->discarding);
+    EXPECT_EQ(probe->calls, 2);
+    EXPECT_TRUE(allBlue());
+    EXPECT_TRUE(under.isVisible()) << "hidden behind, not culled";
+    // Hidden, the sprite still follows its size, so it shows right when uncovered.
+    under.size = {4, 4};
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(probe->discarding);
+    EXPECT_TRUE(allBlue());
+    EXPECT_NE(under.sprite->PeekRaster(40, 40).picture, nullptr);
+    const int renders = under.sprite->renderCount();
+    backdrop.color.a = 0.5f;
+    Frame();
+    EXPECT_FALSE(probe->discarding);
+    EXPECT_EQ(under.sprite->renderCount(), renders) << "its exact render was made while hidden";
+    const Color middle = ScreenAt(50, 100);
+    EXPECT_NEAR(middle.r, 0.5f, 0.01f);
+    EXPECT_NEAR(middle.b, 0.5f, 0.01f);
+    // Opaque but narrower than the screen: the camera still clears what the backdrop leaves.
+    backdrop.color.a = 1;
+    backdrop.size = {9, 21};
+    Frame();
+    Frame();
+    EXPECT_FALSE(probe->discarding);
+    EXPECT_EQ(ScreenAt(2, 100), WHITE);
+    EXPECT_EQ(ScreenAt(50, 100), BLUE);
+}
+
 TEST_F(RendererTest, ScenesWithABadSpriteStillLoad) {
     const std::string scene = R"({"objects": [{"name": "S", "components": [
         {"type": "SpriteRenderer", "fields": {"sprite": "art/nowhere.png"}}]}]})";

@@ -284,5 +284,70 @@ TEST(SpriteBlitTest, RefusesWhatItCannotDraw) {
     EXPECT_EQ(target, std::vector<uint32_t>(16, 0));
 }
 
+// A drawing said to cover its clip must leave pixels there that do not depend on what was
+// under them (else skipping the drawing under it changes the frame); one said not to must
+// really let something through, so the question is not answered by a blanket no.
+TEST(SpriteBlitTest, ADrawingCoversItsClipExactlyWhenNothingUnderItCanShow) {
+    struct CoverCase {
+        const char* name;
+        Case c;  // drawn through BlitTransformed unless moved
+        bool moved;
+        bool covers;
+    };
+    constexpr double CX = TARGET_W / 2.0, CY = TARGET_H / 2.0;
+    // clang-format off
+    const CoverCase cases[] = {
+        {"moved, the target's own size",  {"", 97,  83,  0, 1,    1,     CX,   CY,   256, false, WHOLE}, true,  true},
+        {"moved, hanging over every edge",{"", 120, 100, 0, 1,    1,     CX,   CY,   256, false, WHOLE}, true,  true},
+        {"moved, a column short",         {"", 96,  83,  0, 1,    1,     CX - 0.5, CY, 256, false, WHOLE}, true,  false},
+        {"moved, a row off at the top",   {"", 97,  83,  0, 1,    1,     CX,   CY + 1, 256, false, WHOLE}, true, false},
+        {"scaled up a little",            {"", 97,  83,  0, 1.03, 1.03,  CX,   CY,   256, false, WHOLE}, false, true},
+        {"stretched to the target's edge",{"", 50,  40,  0, 1.94, 2.075, CX,   CY,   256, false, WHOLE}, false, false},
+        {"turned 1 degree, overhanging",  {"", 140, 130, 1, 1,    1,     CX,   CY,   256, false, WHOLE}, false, true},
+        {"turned 10 degrees, corners bare",{"", 100, 88, 10, 1,   1,     CX,   CY,   256, false, WHOLE}, false, false},
+        {"only the clip needs covering",  {"", 30,  30,  5, 1,    1,     30,   30,   256, false, {20, 20, 40, 40}}, false, true},
+    };
+    // clang-format on
+    unsigned seed = 300;
+    for (const CoverCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        Case c = cc.c;
+        std::vector<uint32_t> texels = Texels(c.width, c.height, seed++);
+        for (uint32_t& t : texels) t |= 0xff000000u;  // opaque, premultiplied: colour <= alpha
+        const std::vector<uint32_t> under = Texels(TARGET_W, TARGET_H, seed++);
+        const std::vector<uint32_t> other(under.size(), 0x80402010u);
+        double m[6];
+        std::vector<uint32_t> a = under, b = other;
+        if (cc.moved) {
+            const int dx = static_cast<int>(c.x - c.width / 2.0), dy = static_cast<int>(c.y - c.height / 2.0);
+            const double moved[6] = {1, 0, 0, 1, static_cast<double>(dx), static_cast<double>(dy)};
+            std::copy(moved, moved + 6, m);
+            for (auto* pixels : {&a, &b}) {
+                BlitImage source{reinterpret_cast<uint8_t*>(texels.data()), c.width, c.height, c.width * 4, false};
+                BlitImage target{reinterpret_cast<uint8_t*>(pixels->data()), TARGET_W, TARGET_H, TARGET_W * 4, false};
+                int top = 0, bottom = 0;
+                BlitMoved(source, target, dx, dy, c.clip, c.opacity, top, bottom);
+            }
+        } else {
+            const double r = c.degrees * M_PI / 180, cs = std::cos(r), sn = std::sin(r);
+            const double xx = cs * c.scaleX, yx = sn * c.scaleX, xy = -sn * c.scaleY, yy = cs * c.scaleY;
+            const double hw = c.width / 2.0, hh = c.height / 2.0;
+            const double turned[6] = {xx, yx, xy, yy, c.x - (xx * hw + xy * hh), c.y - (yx * hw + yy * hh)};
+            std::copy(turned, turned + 6, m);
+            a = Draw(c, texels, under, true).pixels;
+            b = Draw(c, texels, other, true).pixels;
+        }
+        EXPECT_EQ(BlitCoversClip(c.width, c.height, m, c.clip, true), cc.covers);
+        int showingThrough = 0;
+        for (int y = c.clip.y0; y < c.clip.y1; ++y)
+            for (int x = c.clip.x0; x < c.clip.x1; ++x)
+                showingThrough += a[static_cast<size_t>(y) * TARGET_W + x] != b[static_cast<size_t>(y) * TARGET_W + x];
+        if (cc.covers)
+            EXPECT_EQ(showingThrough, 0);
+        else
+            EXPECT_GT(showingThrough, 0);
+    }
+}
+
 }  // namespace
 }  // namespace Engine
