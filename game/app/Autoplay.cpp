@@ -197,7 +197,13 @@ bool Autoplay::Err(InGame::SequencePuzzle::SequencedPuzzleManager& puzzle, InGam
 }
 
 bool Autoplay::CanErrLater(const InGame::SequencePuzzle::SequencedPuzzleManager& puzzle) const {
-    if (!puzzle.wrongAnswers.empty()) return false;
+    if (!puzzle.wrongAnswers.empty()) {
+        // The wrong answer Err picked: one that can be given only at some moments (a throw while
+        // the hand is empty) is waited for.
+        const auto& wrong = puzzle.wrongAnswers[static_cast<size_t>(mistakesLeft_) % puzzle.wrongAnswers.size()];
+        const InGame::BotSolver* solver = wrong ? InGame::BotSolvers::Instance().Find(*wrong) : nullptr;
+        return solver && solver->waitsToErr;
+    }
     int index = puzzle.currentAnswerIndex;
     if (index < 0 || index >= static_cast<int>(puzzle.sequencedAnswers.size())) return false;
     InGame::PuzzleAnswer* current = puzzle.sequencedAnswers[static_cast<size_t>(index)].Get();

@@ -77,13 +77,16 @@ void SequencedPuzzleManager::DoOnWrong() {
 }
 
 void SequencedPuzzleManager::UpdateProgress() {
+    // The right answers of this frame count already. The answer at the index adds its partial
+    // progress only while unfinished: answered out of turn (in a puzzle without order) it is
+    // already among the right ones, and would otherwise hide the count of the others.
     float partial = 0;
     if (currentAnswerIndex < static_cast<int>(sequencedAnswers.size())) {
-        if (PuzzleAnswer* a = sequencedAnswers[static_cast<size_t>(currentAnswerIndex)].Get()) {
+        if (PuzzleAnswer* a = sequencedAnswers[static_cast<size_t>(currentAnswerIndex)].Get(); a && !a->Completed()) {
             partial = a->NormalizedProgress();
         }
     }
-    currentProgress = static_cast<float>(currentAnswerIndex) + partial;
+    currentProgress = static_cast<float>(currentAnswerIndex + advanceThisFrame) + partial;
     OnProgressUpdated.Raise();
 }
 

@@ -39,6 +39,25 @@ INKSTORY_BOT_SOLVER(EagerAnswer) {
         });
 }
 
+// A wrong answer that can be given only every few frames (a throw while the hand is empty).
+class LateWrongAnswer : public PuzzleAnswer {
+public:
+    std::vector<std::string>* moves = nullptr;
+    int framesBetween = 5;
+    uint64_t readyAt = 0;
+};
+INKSTORY_BOT_SOLVER(LateWrongAnswer) {
+    auto give = [](LateWrongAnswer& a, BotHand&) {
+        uint64_t now = a.world().time().frameCount;
+        if (now < a.readyAt) return false;
+        a.readyAt = now + static_cast<uint64_t>(a.framesBetween);
+        a.moves->push_back("solve " + a.gameObject().name);
+        a.SubmitAnswer(false);
+        return true;
+    };
+    solver.Solve(give).MistakeWhenItComes(give);
+}
+
 // An answer that only watches; a separate piece of the minigame (a launcher) makes it happen.
 class WatchingAnswer : public PuzzleAnswer {};
 class Launcher : public Engine::Component {
@@ -67,7 +86,7 @@ protected:
     template <class T>
     T* Answer(const char* name) {
         auto* a = Engine::GameObject::Create(name)->AddComponent<T>();
-        if constexpr (std::is_same_v<T, EagerAnswer>) a->moves = &moves;
+        if constexpr (std::is_same_v<T, EagerAnswer> || std::is_same_v<T, LateWrongAnswer>) a->moves = &moves;
         return a;
     }
     void Begin(std::vector<Engine::Ref<PuzzleAnswer>> answers, std::vector<Engine::Ref<PuzzleAnswer>> wrong = {},
@@ -119,6 +138,21 @@ TEST_F(AutoplayTest, MistakesComeFromWrongAnswersThenOrderThenTheAnswersOwnSolve
         EXPECT_EQ(puzzle->wrongCount, 2) << c.name;
         EXPECT_TRUE(puzzle->IsFinished()) << c.name;
     }
+}
+
+// A listed wrong answer that is not ready when asked keeps its mistake: the bot waits for it
+// instead of solving, so every mistake still comes first.
+TEST_F(AutoplayTest, AListedWrongAnswerThatComesOnlyAtMomentsIsWaitedFor) {
+    auto *a = Answer<EagerAnswer>("A"), *b = Answer<EagerAnswer>("B");
+    auto* w = Answer<LateWrongAnswer>("W");
+    w->framesBetween = 20;
+    Begin({a, b}, {w}, 3);
+    puzzle->acceptedWrongCount = 5;
+    puzzle->canLose = true;
+    ownWorld->Step(200);
+    EXPECT_THAT(moves, ElementsAre("solve W", "solve W", "solve W", "solve A", "solve B"));
+    EXPECT_EQ(puzzle->wrongCount, 3);
+    EXPECT_TRUE(puzzle->IsFinished());
 }
 
 TEST_F(AutoplayTest, AnAnswerWithoutASolverIsPlayedByAnotherPieceOfTheMinigame) {

@@ -92,6 +92,26 @@ TEST_F(PuzzleTest, AnyOrderCountsEachOnceAndWinsAfterTheLast) {
     EXPECT_THAT(log, ElementsAre("B right", "A right", "won"));
 }
 
+// The count shown ("1/3") follows the right answers in any order, in the frame they are given
+// and after it; an unfinished answer's partial progress still shows on top.
+TEST_F(PuzzleTest, AnyOrderProgressCountsTheRightAnswersWhicheverCameFirst) {
+    manager->sequencedAnswers = {a, b, c};
+    manager->mustAnswerInOrder = false;
+    Begin();
+    c->SubmitAnswer(true);
+    EXPECT_FLOAT_EQ(manager->Progress(), 1.0f) << "the frame it is given";
+    world.Step();
+    b->SetNormalizedProgress(0.5f);
+    EXPECT_FLOAT_EQ(manager->Progress(), 1.5f) << "the one at the index is unfinished: its half shows";
+    a->SubmitAnswer(true);
+    EXPECT_FLOAT_EQ(manager->Progress(), 2.5f);
+    world.Step();
+    b->SubmitAnswer(true);
+    EXPECT_FLOAT_EQ(manager->Progress(), 3.0f);
+    world.Step();
+    EXPECT_TRUE(manager->IsFinished());
+}
+
 TEST_F(PuzzleTest, WrongAnswersAreForgivenUpToTheAcceptedCount) {
     manager->wrongAnswers = {c};
     manager->canLose = true;
