@@ -26,6 +26,7 @@
 #include "game/minigames/tap/TapAnswers.h"
 #include "engine/physics3d/FlightPrediction.h"
 #include "game/minigames/motion/Sling.h"
+#include "game/minigames/motion/ThrowAtTargets.h"
 
 namespace InGame {
 namespace {
@@ -405,6 +406,142 @@ bool SolveWalk(ReachGoalAnswer& answer, BotHand& hand, bool right) {
     return SolveBounce(answer, hand, right);
 }
 
+
+// ---- throws from a moving hand ----------------------------------------------------------------
+
+// Where the hand was when the bot first looked, to tell how it moves.
+struct HandSeen {
+    Vec3 at;
+    double time = -1;
+};
+BotMemory<HandSeen> handsSeen;
+
+// Frames from now until a drag of `points` points, `framesPerPoint` apart, lets go.
+constexpr int THROW_POINTS = 9, THROW_FRAMES_PER_POINT = 2;
+
+// Where a drifting target will be `seconds` from now; false when it reaches something that
+// turns it (a trigger across its way) before then, so that the lead would be wrong.
+bool TargetAhead(const PhysicsWorld3D& physics, const GameObject& target, float seconds, Vec3& at) {
+    Vec3 from = target.transform().position();
+    const auto* body = target.GetComponent<Rigidbody>();
+    Vec3 v = body ? body->velocity() : Vec3{};
+    at = from + v * seconds;
+    float travel = v.Length() * seconds;
+    if (!(travel > 0)) return true;
+    for (const auto& hit : physics.RaycastAll(from, v.Normalized(), travel + 0.6f, Physics3D::ALL_LAYERS)) {
+        const GameObject& met = hit.collider->gameObject();
+        if (&met != &target && hit.collider->isTrigger && met.GetComponent<CollisionDetector>()) return false;
+    }
+    return true;
+}
+
+// The pull that meets the target soonest where it will be, led for the hand's own motion during
+// the pull and the target's during the pull and the flight; or, for a miss, the pull whose flight
+// meets none of the targets that are left.
+bool AimThrow(CarriedShot& shot, const std::vector<TargetHitAnswer*>& targets, TargetHitAnswer* aimAt, Vec3 handVelocity,
+              Vec3& best) {
+    SlingedProyectile* projectile = shot.projectile.Get();
+    SlingPull* sling = projectile ? projectile->sling.Get() : nullptr;
+    auto* physics = shot.world().FindSubsystem<PhysicsWorld3D>();
+    if (!sling || !physics || !(sling->maxPull > 0)) return false;
+    float frame = shot.world().time().deltaTime > 0 ? shot.world().time().deltaTime : 1.0f / 60;
+    float step = shot.world().time().fixedDeltaTime;
+    float untilRelease = frame * static_cast<float>((THROW_POINTS - 1) * THROW_FRAMES_PER_POINT + 1);
+    Vec3 offset = handVelocity * untilRelease;
+    int soonest = std::numeric_limits<int>::max();
+    for (int k = 0; k <= 60; ++k) {
+        // From straight up outwards to both sides in turn, so a miss flies up the middle.
+        int turn = 90 + (k % 2 == 0 ? 1 : -1) * ((k + 1) / 2) * 2;
+        float r = static_cast<float>(turn) * 3.14159265f / 180.0f;
+        Vec3 dir{std::cos(r), std::sin(r), 0};
+        for (float fraction = 1.0f; fraction >= 0.55f; fraction -= 0.15f) {
+            Vec3 pull = dir * (fraction * sling->maxPull);
+            auto flight = projectile->PredictedFlight({pull, fraction}, 150);
+            // Met: near enough to hit when aiming; for a miss, anywhere near is too near.
+            float reach = aimAt ? 0.3f : 0.9f;
+            auto meets = [&](TargetHitAnswer& t, int& at) {
+                GameObject* g = t.Target();
+                if (!g || !g->activeInHierarchy() || t.Completed()) return false;
+                for (size_t i = 0; i < flight.size(); ++i) {
+                    Vec3 there;
+                    if (!TargetAhead(*physics, *g, untilRelease + step * static_cast<float>(i + 1), there)) return false;
+                    if (Vec3::Distance(flight[i] + offset, there) < reach) {
+                        at = static_cast<int>(i);
+                        return true;
+                    }
+                }
+                return false;
+            };
+            int at = 0;
+            if (!aimAt) {
+                bool clear = std::none_of(targets.begin(), targets.end(), [&](TargetHitAnswer* t) {
+                    int unused = 0;
+                    return meets(*t, unused);
+                });
+                if (clear) {
+                    best = pull;
+                    return true;
+                }
+                continue;
+            }
+            if (meets(*aimAt, at) && at < soonest) {
+                soonest = at;
+                best = pull;
+            }
+        }
+    }
+    return soonest != std::numeric_limits<int>::max();
+}
+
+// One throw: at the target of `answer` (or any other left, when that one is hit), or, with no
+// answer, a throw that meets nothing.
+bool Throw(CarriedShot& shot, TargetHitAnswer* answer, BotHand& hand) {
+    SlingedProyectile* projectile = shot.projectile.Get();
+    SlingPull* sling = projectile ? projectile->sling.Get() : nullptr;
+    if (!sling || sling->Selected() || sling->resetTween.isActive() || !sling->dragPoint || !sling->selectable) return false;
+    if (shot.State() != CarriedShot::ShotState::waiting) return false;
+    // The hand moves in physics steps, not frames: its speed is read over a quarter second.
+    HandSeen& seen = handsSeen.Of(shot);
+    double now = shot.world().time().time;
+    Vec3 rest = shot.RestPosition();
+    if (seen.time < 0) seen = {rest, now};
+    if (now - seen.time < 0.25) return false;
+    Vec3 velocity = (rest - seen.at) / static_cast<float>(now - seen.time);
+    std::vector<TargetHitAnswer*> targets;
+    for (TargetHitAnswer* t : shot.world().FindObjectsOfType<TargetHitAnswer>()) {
+        if (t->shot.Get() == &shot && !t->Completed()) targets.push_back(t);
+    }
+    Vec3 pull;
+    std::string what;
+    if (answer) {
+        std::vector<TargetHitAnswer*> order{answer};
+        for (TargetHitAnswer* t : targets) {
+            if (t != answer) order.push_back(t);
+        }
+        bool aimed = false;
+        for (TargetHitAnswer* t : order) {
+            if (t->Completed() || !AimThrow(shot, targets, t, velocity, pull)) continue;
+            what = "the sling, thrown ahead of '" + t->Target()->name + "'";
+            aimed = true;
+            break;
+        }
+        if (!aimed) return false;  // no target can be met now: wait for one to come round
+    } else {
+        if (!AimThrow(shot, targets, nullptr, velocity, pull)) return false;
+        what = "the sling, thrown where no target is";
+    }
+    Vec3 grab = sling->DragPointPosition();
+    Vec3 pulled = sling->invertedShootDirection ? sling->AnchorPos() - pull : sling->AnchorPos() + pull;
+    // The hand moves on while the finger pulls: the pouch is held where the hand will be.
+    std::vector<Vec3> path;
+    float frame = shot.world().time().deltaTime > 0 ? shot.world().time().deltaTime : 1.0f / 60;
+    for (int i = 0; i < THROW_POINTS; ++i) {
+        float t = std::min(1.0f, static_cast<float>(i) / 5);
+        path.push_back(Vec3::Lerp(grab, pulled, t) + velocity * (frame * static_cast<float>(i * THROW_FRAMES_PER_POINT + 1)));
+    }
+    hand.Drag(path, THROW_FRAMES_PER_POINT, what);
+    return true;
+}
 }  // namespace
 
 INKSTORY_BOT_SOLVER(ReachGoalAnswer) {
@@ -420,6 +557,17 @@ INKSTORY_BOT_SOLVER(DrawPlatformAttemptAnswer) {
 INKSTORY_BOT_SOLVER(ProjectileHitAnswer) {
     solver.Solve([](ProjectileHitAnswer& a, BotHand& hand) { return PullFor(a, hand, true); })
         .MistakeWhenItComes([](ProjectileHitAnswer& a, BotHand& hand) { return PullFor(a, hand, false); });
+}
+
+INKSTORY_BOT_SOLVER(TargetHitAnswer) {
+    solver.Solve([](TargetHitAnswer& a, BotHand& hand) { return a.shot && Throw(*a.shot, &a, hand); });
+}
+
+// Listed as always wrong: solving it is the mistake, a throw that meets no target. It can be
+// thrown only with the bag in the hand, so the bot waits for that to err.
+INKSTORY_BOT_SOLVER(CarriedShot) {
+    auto miss = [](CarriedShot& shot, BotHand& hand) { return Throw(shot, nullptr, hand); };
+    solver.Solve(miss).MistakeWhenItComes(miss);
 }
 
 INKSTORY_BOT_SOLVER(SlingPull) {

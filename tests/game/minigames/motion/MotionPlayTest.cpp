@@ -14,6 +14,8 @@
 #include "game/minigames/motion/ProjectileHitAnswer.h"
 #include "game/minigames/motion/ReachGoalAnswer.h"
 #include "game/minigames/motion/Sling.h"
+#include "game/minigames/motion/ThrowAtTargets.h"
+#include "engine/animation/Animator.h"
 #include "game/minigames/motion/TouchDraw.h"
 #include "tests/support/ScenePlay.h"
 
@@ -220,6 +222,71 @@ TEST_F(MotionPlayTest, ATouchIsNoKickAStraightKickHitsTheBoxesAndACurlScores) {
         return Puzzle()->IsFinished();
     }, "the curled kick judged", 6));
     EXPECT_LT(widest, -1.0f) << "it went round the left of the boxes";
+    ASSERT_TRUE(MovedOn(20));
+}
+
+// The skater: throws that miss lose the level, throws led ahead of the drifting balloons pop them.
+TEST_F(MotionPlayTest, ThreeMissesLoseTheSkateAndThrowsLedAheadOfTheBalloonsPopThemAll) {
+    PlayLevel("Mini_PlaygroundSkate");
+    start_ = play.CurrentLevel();
+    auto* sling = play.Get<InGame::SlingPull>("Sling");
+    auto* shot = play.Get<InGame::CarriedShot>("Shot");
+    auto* inky = play.Get<Engine::Animator>("Minigame/Inky Picture");
+    auto* skater = play.Get<InGame::RollerBlade::RollerBladeCharacter>("Minigame/Inky");
+    ASSERT_TRUE(sling && shot && inky && skater);
+    auto waiting = [&] { return shot->State() == InGame::CarriedShot::ShotState::waiting && !sling->resetTween.isActive(); };
+    // Pulled `pull` from the pouch and let go after `hold` frames held there.
+    auto pullBy = [&](Vec3 pull, int hold) {
+        Vec3 grab = sling->DragPointPosition();
+        std::vector<Vec3> stroke;
+        for (int i = 0; i <= 4; ++i) stroke.push_back(grab + pull * (static_cast<float>(i) / 4));
+        for (int i = 0; i < hold; ++i) stroke.push_back(grab + pull);
+        return play.Stroke(stroke, 2);
+    };
+
+    // Pulled to the right, the bag flies off to the left below every balloon; Inky leans that way.
+    for (int miss = 1; miss <= 3; ++miss) {
+        ASSERT_TRUE(play.Until(waiting, "the bag back in the hand", 4));
+        if (miss == 1) {
+            Vec3 grab = sling->DragPointPosition();
+            ASSERT_TRUE(play.Stroke({grab, grab + Vec3{0.5f, 0, 0}, grab + Vec3{1.0f, 0, 0}, grab + Vec3{1.0f, 0, 0}}, 6));
+            EXPECT_LT(skater->Blend(), 0.2f) << "the pull's sideways part";
+        } else {
+            ASSERT_TRUE(pullBy({1.0f, -0.1f, 0}, 8));
+        }
+        ASSERT_TRUE(play.Until([&] { return shot->Misses() == miss; }, "miss " + std::to_string(miss), 4));
+        if (miss == 1) EXPECT_EQ(inky->CurrentStateName(), "Wince");
+    }
+    ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the level lost at the third miss", 2));
+    EXPECT_EQ(Puzzle()->Progress(), 0);
+    EXPECT_FALSE(skater->skating) << "Inky stops at the loss";
+    ASSERT_TRUE(play.ToMinigame("Mini_PlaygroundSkate")) << "the lost level is played again";
+
+    sling = play.Get<InGame::SlingPull>("Sling");
+    shot = play.Get<InGame::CarriedShot>("Shot");
+    const float bagSpeed = 7.2f;  // a full pull: 1.2 times the force of 300 on a body of 1, for one step
+    for (int popped = 1; popped <= 3; ++popped) {
+        // Waits for the lowest balloon left (the next the skater passes) to come where it will be
+        // straight above the hand when a full pull straight down, let go some frames from now,
+        // reaches its row; then throws so.
+        ASSERT_TRUE(play.Until([&] {
+            if (!waiting()) return false;
+            Vec3 hand = shot->RestPosition();
+            for (const char* name : {"Balloon Red", "Balloon Blue", "Balloon Yellow"}) {
+                Engine::GameObject* b = play.Find(name);
+                if (!b || !b->activeInHierarchy() || b->transform().position().y < hand.y + 0.5f) continue;
+                Vec3 at = b->transform().position();
+                float v = b->GetComponent<Engine::Rigidbody>()->velocity().x;
+                float t = 12.0f / 60 + (at.y - hand.y) / bagSpeed;
+                float x = at.x + v * t;
+                return v != 0 && (at.x - hand.x) * v < 0 && std::abs(x - hand.x) < 0.12f;
+            }
+            return false;
+        }, "a balloon coming over the hand", 12));
+        ASSERT_TRUE(pullBy({0, -1.5f, 0}, 1));
+        ASSERT_TRUE(play.Until([&] { return Puzzle()->Progress() >= static_cast<float>(popped); }, "pop " + std::to_string(popped), 3));
+    }
+    EXPECT_EQ(shot->Misses(), 0);
     ASSERT_TRUE(MovedOn(20));
 }
 
