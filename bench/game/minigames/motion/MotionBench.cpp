@@ -2,6 +2,7 @@
 // the sling held back with its preview shown, and a drawn-platform level with its one line
 // drawn (the limit reached) and the hedgehog walking over it. The game boots to the level from
 // a save, the autoplay bot presses through the cut scene, and a scripted finger does the rest.
+// The playground's levels follow: the doodle dunk while drawing, the skater while aiming.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +13,9 @@
 #include "game/minigames/motion/DoodleDunk.h"
 #include "game/minigames/motion/DrawPlatforms.h"
 #include "game/minigames/motion/ReachGoalAnswer.h"
+#include "game/minigames/motion/Movers.h"
 #include "game/minigames/motion/Sling.h"
+#include "game/minigames/motion/ThrowAtTargets.h"
 
 namespace {
 
@@ -102,5 +105,36 @@ void BM_DoodleDunkDrawing(benchmark::State& state) {
     state.counters["inkLeft"] = ball.energyManager->Fraction();
 }
 BENCHMARK(BM_DoodleDunkDrawing)->Unit(benchmark::kMillisecond);
+
+// The skating level while a throw is aimed: Inky skating up the path (its body along +z, its
+// picture and hand following), leaning into a pull to the side with the dotted preview shown,
+// the three balloons drifting and turned at the edges, the bag held in the hand.
+void BM_SkateThrowAimed(benchmark::State& state) {
+    Session session("Mini_PlaygroundSkate");
+    World* world = session.world();
+    auto shots = world ? world->FindObjectsOfType<InGame::CarriedShot>() : std::vector<InGame::CarriedShot*>{};
+    if (shots.empty()) {
+        state.SkipWithError("the skating level is not in the story, or did not start");
+        return;
+    }
+    InGame::CarriedShot& shot = *shots.front();
+    InGame::SlingedProyectile& bag = *shot.projectile;
+    InGame::SlingPull& sling = *bag.sling;
+    Vec3 grab = sling.DragPointPosition();
+    session.Touch(InputEventKind::touchDown, grab);
+    for (int i = 1; i <= 6; ++i) session.Touch(InputEventKind::touchMove, grab + Vec3{0.8f, -0.8f, 0} * (i / 6.0f));
+    world->Step(3);
+    auto* skater = world->FindObjectsOfType<InGame::RollerBlade::RollerBladeCharacter>().front();
+    if (!sling.Selected() || !bag.path || bag.path->VisibleDots() == 0 || !skater->skating) {
+        state.SkipWithError("the throw is not being aimed with its preview showing");
+        return;
+    }
+    Ref<InGame::CarriedShot> held(&shot);
+    for (auto _ : state) world->Step();
+    if (!held || !sling.Selected()) state.SkipWithError("the level or the aim ended while measured");
+    state.counters["dots"] = bag.path->VisibleDots();
+    state.counters["blend"] = skater->Blend();
+}
+BENCHMARK(BM_SkateThrowAimed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
