@@ -297,6 +297,50 @@ TEST_F(FreeKickTest, TheBallsPictureShowsItsDepthAsHeight) {
     EXPECT_NEAR(picture->transform().position().y, 3, 1e-5f) << "1 + 4 * 0.5";
 }
 
+// A ball meeting a stopping body on its way: the body is pushed on along the path, the ball
+// leaves the path there and does not go on as a free body; a body on a layer that does not stop
+// the ball is passed.
+TEST_F(FreeKickTest, ABodyInTheWayIsPushedOnAndTheBallStopsThere) {
+    struct Case {
+        const char* what;
+        int boxLayer;
+        bool stops;
+    } cases[] = {{"a stopping layer", 0, true}, {"another layer", 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* g = GameObject::Create("Kicked");
+        g->SetActive(false);  // its body is there when it starts, as in a scene
+        g->AddComponent<Rigidbody>()->useGravity = false;
+        g->AddComponent<SphereCollider>()->radius = 0.2f;
+        auto* kicked = g->AddComponent<TrayectoryProyectile>();
+        kicked->speed = 4;
+        g->SetActive(true);
+        GameObject* box = GameObject::Create("Box");
+        box->SetLayer(c.boxLayer);
+        box->transform().SetPosition({5, 0, 3});
+        auto* boxBody = box->AddComponent<Rigidbody>();
+        boxBody->useGravity = false;
+        box->AddComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+        world.Step();
+        std::vector<Vec3> path;
+        for (int i = 0; i <= 6; ++i) path.push_back({5, 0, static_cast<float>(i)});
+        kicked->DoTrayectory(path);
+        world.StepSeconds(2.5);
+        if (c.stops) {
+            EXPECT_FALSE(kicked->pathTween.isActive());
+            EXPECT_GT(boxBody->velocity().z, 0.1f) << "pushed on along the path";
+            EXPECT_LT(g->transform().position().z, 3) << "the ball stayed where it met the box";
+            EXPECT_LT(kicked->Progress(), 0.6f);
+        } else {
+            EXPECT_NEAR(kicked->Progress(), 1, 1e-4f) << "the path was followed to its end";
+            EXPECT_GT(g->transform().position().z, 6) << "and the ball went on beyond it";
+        }
+        world.DestroyImmediate(g);
+        world.DestroyImmediate(box);
+        world.Step();
+    }
+}
+
 TEST_F(FreeKickTest, APathTooShortIsRefusedWithItsErrorAndTheBallStays) {
     LogCapture log;
     ball->transform().SetPosition({5, 5, 5});
