@@ -1,5 +1,6 @@
 #include "engine/scene/PlanInstance.h"
 
+#include <any>
 #include <exception>
 
 #include "engine/core/GameObject.h"
@@ -114,11 +115,51 @@ private:
     const PlanField* field_ = nullptr;
 };
 
+// References read as empty and faults are dropped: a preload only wants what values load.
+class PreloadContext final : public ReadContext {
+public:
+    explicit PreloadContext(const ScenePlan& plan) : plan_(plan) {}
+    Object* ResolveReference(const Json&) override { return nullptr; }
+    void Error(const std::string&) override {}
+    const fs::path& ContentFolder() const { return plan_.contentFolder; }
+
+private:
+    const ScenePlan& plan_;
+};
+
+// Assets and templates are named by content path, so a value without text loads nothing.
+bool HoldsText(const Json& value) {
+    if (value.is_string()) return true;
+    if (!value.is_array() && !value.is_object()) return false;
+    for (const Json& item : value) {
+        if (HoldsText(item)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const fs::path* CurrentContentFolder(const ReadContext& ctx) {
-    auto* instance = dynamic_cast<const InstanceContext*>(&ctx);
-    return instance ? &instance->ContentFolder() : nullptr;
+    if (auto* instance = dynamic_cast<const InstanceContext*>(&ctx)) return &instance->ContentFolder();
+    if (auto* preload = dynamic_cast<const PreloadContext*>(&ctx)) return &preload->ContentFolder();
+    return nullptr;
+}
+
+size_t PreloadPlanAssets(const ScenePlan& plan, size_t next, const std::function<bool()>& more) {
+    PreloadContext ctx(plan);
+    while (next < plan.fields.size()) {
+        const PlanField& f = plan.fields[next++];
+        const FieldInfo& info = plan.components[f.component].type->fields[f.field];
+        if (!info.decode || !HoldsText(*f.value)) continue;
+        try {
+            std::any value;
+            info.decode(*f.value, value, ctx);
+        } catch (const std::exception&) {
+            // The instantiation reads it again and reports it.
+        }
+        if (!more()) break;
+    }
+    return next;
 }
 
 InstantiateResult Instantiate(const ScenePlan& plan, const InstantiateOptions& options) {

@@ -41,8 +41,15 @@ struct InstantiateResult {
 // again before a single Awake ran.
 InstantiateResult Instantiate(const ScenePlan& plan, const InstantiateOptions& options);
 
+// Reads the plan's field values that name something by text (assets, templates) from field
+// `next` on, so they wait in the current World's asset library and the plan cache when the
+// plan is instantiated; nothing is created and no fault is reported (the instantiation reads
+// the same values again and says what is wrong). `more` is asked after each field read and
+// stops the reading when false. Returns the next field to read; plan.fields.size() when done.
+size_t PreloadPlanAssets(const ScenePlan& plan, size_t next, const std::function<bool()>& more);
+
 // The content folder the plan being instantiated reads templates from, for field codecs that
-// load templates; null outside an instantiation's field reads.
+// load templates; null outside an instantiation's or a preload's field reads.
 const std::filesystem::path* CurrentContentFolder(const ReadContext& ctx);
 
 }  // namespace Engine::detail

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,10 @@ namespace Engine {
 namespace {
 
 constexpr const char* MANIFEST_FILE = "build.json";
+
+// What a preparation over frames may spend of a frame: the logic of an ordinary frame is well
+// under a millisecond and its drawing a few, so this leaves the frame inside its 16.7 ms.
+constexpr std::chrono::microseconds PREPARATION_SHARE{3000};
 
 // A packaged scene's plan, through the plan cache, named in messages by its content path.
 detail::CompileResult CompileBuildScene(const fs::path& folder, const SceneInfo& info) {
@@ -232,10 +237,53 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(int buildIndex, LoadScen
                     (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "") + ".");
 }
 
+struct SceneManager::Preparation {
+    SceneInfo info;
+    std::shared_ptr<const detail::ScenePlan> plan;  // null until compiled
+    size_t nextField = 0;
+};
+
 bool SceneManager::PrepareScene(int buildIndex) {
     const SceneInfo* info = GetSceneByBuildIndex(buildIndex);
     if (!info) return false;
-    return CompileBuildScene(ContentFolder(), *info).plan != nullptr;
+    auto compiled = CompileBuildScene(ContentFolder(), *info);
+    if (!compiled.plan) return false;
+    // The library is the current world's: another world's assets would be of no use here.
+    if (World::Current() == &world_) detail::PreloadPlanAssets(*compiled.plan, 0, [] { return true; });
+    return true;
+}
+
+bool SceneManager::PrepareSceneOverFrames(std::string_view name) {
+    const SceneInfo* info = FindBuildScene(name);
+    if (!info) {
+        preparing_.reset();
+        return false;
+    }
+    preparing_ = std::make_unique<Preparation>();
+    preparing_->info = *info;
+    return true;
+}
+
+std::string SceneManager::preparingScene() const { return preparing_ ? preparing_->info.name : std::string(); }
+
+void SceneManager::StepPreparation() {
+    if (!preparing_ || World::Current() != &world_) return;
+    Preparation& p = *preparing_;
+    if (!p.plan) {
+        // The compilation is this frame's share.
+        auto compiled = CompileBuildScene(ContentFolder(), p.info);
+        if (compiled.plan) {
+            p.plan = std::move(compiled.plan);
+        } else {
+            preparing_.reset();  // its load says why
+        }
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    p.nextField = detail::PreloadPlanAssets(*p.plan, p.nextField, [&] {
+        return std::chrono::steady_clock::now() - start < PREPARATION_SHARE;
+    });
+    if (p.nextField >= p.plan->fields.size()) preparing_.reset();
 }
 
 std::shared_ptr<SceneOperation> SceneManager::QueueLoad(const SceneInfo& info, LoadSceneMode mode) {
@@ -297,9 +345,13 @@ void SceneManager::ProcessQueue() {
             if (!r.operation->isDone()) r.operation->Complete({error});
         }
     }
+    // A frame that made a scene has spent its share already.
+    const bool loaded = std::any_of(pending.begin(), pending.end(), [](const Request& r) { return r.kind == Request::Kind::load; });
+    if (!loaded) StepPreparation();
 }
 
 void SceneManager::RunLoad(Request& r) {
+    if (preparing_ && preparing_->info.name == r.info.name) preparing_.reset();
     auto compiled = CompileBuildScene(ContentFolder(), r.info);
     if (!compiled.plan) {
         for (const auto& e : compiled.errors) Log::Error(e);

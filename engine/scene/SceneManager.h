@@ -94,11 +94,21 @@ public:
     // lists the known scenes.
     std::shared_ptr<SceneOperation> LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::single);
     std::shared_ptr<SceneOperation> LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::single);
-    // Reads and compiles a packaged scene now (it and its templates stay compiled while their
-    // files are unchanged), so a later load only creates its objects. Creates nothing and
-    // changes no scene, logs nothing; false when the scene is unknown or its file does not compile
-    // (its load then says why).
+    // Readies a packaged scene now, so a later load only makes its objects: it and its templates
+    // are compiled (and stay so while their files are unchanged), and the assets and templates
+    // its fields name are loaded into this world's library (while this world is the current
+    // one). Makes no object and runs no component code, so nothing wakes, no routine starts and
+    // no sound plays; changes no scene and no saved state; logs nothing. False when the scene
+    // is unknown or its file does not compile (its load then says why).
     bool PrepareScene(int buildIndex);
+    // The same, spread over the frames to come so that none of them goes over budget: at the
+    // start of each (FramePhase::sceneLoads) a share of a few milliseconds, the compilation
+    // first and then the assets (one asset that takes longer is the frame's whole share). A
+    // later call replaces a preparation not yet done; a load of the scene ends it and does the
+    // rest itself. False, and nothing prepared, when the scene is unknown.
+    bool PrepareSceneOverFrames(std::string_view name);
+    // The scene being prepared over frames; empty when none is.
+    std::string preparingScene() const;
     // Unloads at the start of the next frame and then raises sceneUnloaded. Unloading a scene
     // that is not loaded (nor about to be), or the last loaded scene, fails with an error.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(std::string_view name);
@@ -137,6 +147,7 @@ private:
     std::shared_ptr<SceneOperation> QueueLoad(const SceneInfo& info, LoadSceneMode mode);
     std::string KnownScenes();
     void ProcessQueue();
+    void StepPreparation();
     void RunLoad(Request& request);
     void RunUnload(Request& request);
 
@@ -147,6 +158,8 @@ private:
     std::vector<SceneInfo> buildScenes_;
     std::string manifestProblem_;
     std::vector<Request> queue_;
+    struct Preparation;
+    std::unique_ptr<Preparation> preparing_;
 };
 
 }  // namespace Engine

@@ -72,6 +72,9 @@ Engine::Routine SplashScreenManager::Sequence() {
         online, gameInfo, forceTestOfflineData, [this](const std::string& id) { OnKVUIDCallback(id); },
         [this](const SDK::GameConfig& c) { OnGameConfigResponse(c); });
 
+    // The configuration is applied, so the story knows where it starts: its HUB is readied
+    // while the logo holds and fades.
+    if (sceneManager) sceneManager->PrepareCurrentHUB();
     double remaining = MINIMUM_DURATION - (Startup::Now() - start);
     if (remaining > 0) co_await Engine::WaitForSecondsRealtime(remaining);
     if (logo) Engine::Tween::Fade(*logo, 0, fadingTime).SetIgnoreTimeScale();

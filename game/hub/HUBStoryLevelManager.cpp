@@ -61,7 +61,11 @@ void HUBStoryLevelManager::PlayStoryTimeline(const Engine::Ref<Engine::PlayableD
     director->stopped.Add(this, &HUBStoryLevelManager::OnTimelineStopped);
 }
 
-void HUBStoryLevelManager::ExcecuteIntro() { PlayStoryTimeline(intro, "intro"); }
+void HUBStoryLevelManager::ExcecuteIntro() {
+    // The minigame comes next: its scene is readied while the intro plays.
+    if (sceneManager) sceneManager->PrepareMinigame(levelData.minigameSceneName);
+    PlayStoryTimeline(intro, "intro");
+}
 void HUBStoryLevelManager::ExcecutePreWin() { PlayStoryTimeline(preWin, "preWin"); }
 void HUBStoryLevelManager::ExcecutePostWin() { PlayStoryTimeline(postWin, "postWin"); }
 

@@ -20,6 +20,18 @@ void GameSceneManager::LoadCurrentHUB() {
     sceneLoader().LoadScene(sceneName, Engine::LoadSceneMode::single);
 }
 
+void GameSceneManager::PrepareCurrentHUB() {
+    if (!progressionManager) return;
+    const std::string& sceneName = progressionManager->GetCurrentHubData().HUBSceneName();
+    if (sceneLoader().GetSceneByName(sceneName)) return;
+    sceneLoader().PrepareSceneOverFrames(sceneName);
+}
+
+void GameSceneManager::PrepareMinigame(const std::string& minigameSceneName) {
+    if (minigameSceneName.empty() || sceneLoader().GetSceneByName(minigameSceneName)) return;
+    sceneLoader().PrepareSceneOverFrames(minigameSceneName);
+}
+
 void GameSceneManager::LoadMinigame(const std::string& minigameSceneName) {
     lastMinigameSceneName = minigameSceneName;
     if (Korvane::GameApplication::DebugModeOn()) {
@@ -59,6 +71,7 @@ INKSTORY_COMPONENT(SceneLoading::GameSceneManager, "GameSceneManager") {
     using SceneLoading::GameSceneManager;
     type.Inject("progressionManager", &GameSceneManager::progressionManager)
         .Operation("LoadCurrentHUB", &GameSceneManager::LoadCurrentHUB)
+        .Operation("PrepareCurrentHUB", &GameSceneManager::PrepareCurrentHUB)
         .Operation("LoadMinigame", &GameSceneManager::LoadMinigame)
         .Operation("UnloadMinigame", &GameSceneManager::UnloadMinigame)
         .Operation("ReloadMinigame", &GameSceneManager::ReloadMinigame)

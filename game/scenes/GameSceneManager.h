@@ -20,6 +20,12 @@ public:
     std::string lastMinigameSceneName;
 
     void LoadCurrentHUB();
+    // Readies the HUB of the current level over the frames to come, unless it is loaded
+    // already: called once the story knows where it goes next (a level won, the splash up), so
+    // the HUB's entry later only makes its objects.
+    void PrepareCurrentHUB();
+    // Readies a minigame scene the same way while its level's intro plays.
+    void PrepareMinigame(const std::string& minigameSceneName);
     void LoadMinigame(const std::string& minigameSceneName);
     void LoadMiniGame_Internal(const std::string& minigameSceneName);
     void UnloadMinigame(const std::string& minigameSceneName);

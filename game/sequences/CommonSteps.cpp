@@ -5,6 +5,7 @@
 #include "engine/platform/Vibration.h"
 #include "engine/scene/Registry.h"
 #include "game/hub/HUBEvents.h"
+#include "game/scenes/GameSceneManager.h"
 #include "game/story/ProgressionManager.h"
 
 namespace Halvorn {
@@ -53,6 +54,7 @@ void HapticFeedbackStep::ExcecuteStep() {
 void AdvanceProgressStep::ExcecuteStep() {
     if (progressionManager) {
         progressionManager->AdvanceLevelProgress();
+        if (sceneManager) sceneManager->PrepareCurrentHUB();
     } else {
         Engine::Log::Error("AdvanceProgressStep on '" + gameObject().name + "' has no progression manager.");
     }
@@ -90,7 +92,9 @@ INKSTORY_COMPONENT(HapticFeedbackStep, "HapticFeedbackStep") {
     type.Base<SequenceStep>().Inject("hapticManager", &HapticFeedbackStep::hapticManager);
 }
 INKSTORY_COMPONENT(AdvanceProgressStep, "AdvanceProgressStep") {
-    type.Base<SequenceStep>().Inject("progressionManager", &AdvanceProgressStep::progressionManager);
+    type.Base<SequenceStep>()
+        .Inject("progressionManager", &AdvanceProgressStep::progressionManager)
+        .InjectOptional("sceneManager", &AdvanceProgressStep::sceneManager);
 }
 INKSTORY_COMPONENT(CompleteMinigameStep, "CompleteMinigameStep") {
     type.Base<SequenceStep>().InjectOptional("hubEventsSubmitter", &CompleteMinigameStep::hubEventsSubmitter);

@@ -10,6 +10,9 @@
 namespace Data {
 class ProgressionManager;
 }
+namespace SceneLoading {
+class GameSceneManager;
+}
 namespace InGame::HUB {
 class IHUBEventsSubmitter;
 }
@@ -60,6 +63,9 @@ public:
 class AdvanceProgressStep : public SequenceStep {
 public:
     Data::ProgressionManager* progressionManager = nullptr;  // injected
+    // Injected when the scene has one: the next level's HUB, if it is another, is readied
+    // while the rest of this level (the win screen, a cut scene) plays.
+    SceneLoading::GameSceneManager* sceneManager = nullptr;
     void ExcecuteStep() override;
 };
 

@@ -2,7 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Routine.h"
+#include "engine/scene/AssetLibrary.h"
+#include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/SceneFixture.h"
 
@@ -10,6 +15,35 @@ using namespace Engine;
 using namespace SceneTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+namespace {
+
+// Art whose loads are counted, and which may take its time as a real picture's decoding does.
+struct CountedArt {
+    std::string path;
+};
+struct ArtLoads {
+    static inline int count = 0;
+    static inline int milliseconds = 0;
+};
+struct Painting : Component {
+    std::shared_ptr<CountedArt> art;
+    std::vector<std::shared_ptr<CountedArt>> more;
+};
+
+}  // namespace
+
+[[maybe_unused]] static const bool countedArtLoader = RegisterAssetLoader<CountedArt>(
+    "counted art", [](const std::string& path, std::string& error) -> std::shared_ptr<CountedArt> {
+        if (path.rfind("missing", 0) == 0) {
+            error = "no such art";
+            return nullptr;
+        }
+        ++ArtLoads::count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ArtLoads::milliseconds));
+        return std::make_shared<CountedArt>(CountedArt{path});
+    });
+INKSTORY_COMPONENT(Painting, "TestPainting") { type.Field("art", &Painting::art).Field("more", &Painting::more); }
 
 namespace {
 
@@ -350,6 +384,124 @@ TEST_F(SceneManagerTest, FolderEntryFaultsAreReported) {
         EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0) << c.manifest;
         EXPECT_TRUE(log.Contains(LogLevel::error, c.error)) << c.manifest << "\n" << log.Dump();
     }
+}
+
+// Preparing a scene ahead of its load: a gallery of five paintings, two of which share their art,
+// one of which names art that does not exist, beside a component that says when it wakes.
+class ScenePreparationTest : public SceneManagerTest {
+protected:
+    void SetUp() override {
+        SceneManagerTest::SetUp();
+        ArtLoads::count = 0;
+        ArtLoads::milliseconds = 0;
+        std::string objects;
+        for (int i = 0; i < 5; ++i) {
+            const std::string art = i == 4 ? "art/0" : "art/" + std::to_string(i);
+            objects += (i ? ", " : "") + std::string(R"({"name": "Painting )") + std::to_string(i) +
+                       R"(", "components": [{"type": "TestPainting", "fields": {"art": ")" + art +
+                       R"(", "more": [null, "art/extra)" + std::to_string(i) + R"("]}}, {"type": "Waker"}]})";
+        }
+        content.Write("scenes/Gallery.json", R"({"objects": [)" + objects + "]}");
+        content.Write("scenes/BadArt.json",
+                      R"({"objects": [{"name": "Bad", "components": [{"type": "TestPainting", "fields": {"art": "missing/x"}}]}]})");
+        content.Write("build.json", R"({"scenes": ["scenes/Hub.json", "scenes/Gallery.json", "scenes/BadArt.json"]})");
+        scenes.ReloadManifest();
+    }
+
+    // Four paintings of their own, one sharing the first's, and an extra piece on each.
+    static constexpr int ART_IN_GALLERY = 4 + 5;
+
+    // The gallery's paintings, each holding the art it was loaded with.
+    std::vector<Painting*> Paintings() {
+        std::vector<Painting*> out;
+        for (GameObject* root : scenes.GetSceneByName("Gallery")->GetRootGameObjects())
+            out.push_back(root->GetComponent<Painting>());
+        return out;
+    }
+
+    // The library's copy of a piece of art: what a load after the preparation must be handed.
+    std::shared_ptr<CountedArt> InLibrary(const std::string& path) {
+        std::string error;
+        return std::static_pointer_cast<CountedArt>(AssetLibrary::Instance().Load(typeid(CountedArt), path, error));
+    }
+};
+
+TEST_F(ScenePreparationTest, PreparingNowLoadsTheArtAndTheLoadMakesOnlyTheObjects) {
+    ASSERT_TRUE(scenes.PrepareScene(1));
+    EXPECT_EQ(ArtLoads::count, ART_IN_GALLERY) << "every piece once, the shared one once";
+    EXPECT_THAT(LoadedNames(), ElementsAre("Untitled"));
+    EXPECT_THAT(Journal(), ElementsAre()) << "nothing was made, nothing woke";
+
+    const auto first = InLibrary("art/0");
+    LoadNow("Gallery");
+    EXPECT_EQ(ArtLoads::count, ART_IN_GALLERY) << "the load found every piece loaded";
+    auto paintings = Paintings();
+    ASSERT_EQ(paintings.size(), 5u);
+    EXPECT_EQ(paintings[0]->art, first);
+    EXPECT_EQ(paintings[4]->art, first);
+    ASSERT_EQ(paintings[2]->more.size(), 2u);
+    EXPECT_EQ(paintings[2]->more[0], nullptr);
+    EXPECT_EQ(paintings[2]->more[1]->path, "art/extra2");
+    EXPECT_EQ(std::count_if(Journal().begin(), Journal().end(), [](const std::string& e) { return e.find(".Awake") != std::string::npos; }), 5)
+        << "each Waker woke once, with the load: " << Joined(Journal());
+}
+
+TEST_F(ScenePreparationTest, ArtThatCannotBeLoadedIsSaidByTheLoadNotByThePreparation) {
+    EXPECT_TRUE(scenes.PrepareScene(2));
+    EXPECT_TRUE(scenes.PrepareSceneOverFrames("BadArt"));
+    for (int i = 0; i < 3; ++i) world.Step();
+    EXPECT_EQ(log.Count(LogLevel::error), 0u) << log.Dump();
+    auto op = scenes.LoadScene("BadArt");
+    world.Step();
+    EXPECT_FALSE(op->succeeded());
+    EXPECT_TRUE(log.Contains(LogLevel::error, "no such art")) << log.Dump();
+}
+
+TEST_F(ScenePreparationTest, OverFramesTheCompilationComesFirstThenTheArtAShareAFrame) {
+    // Each piece takes 2 ms, and a frame's share is 3 ms: no frame loads more than two.
+    ArtLoads::milliseconds = 2;
+    EXPECT_FALSE(scenes.PrepareSceneOverFrames("Nowhere"));
+    EXPECT_EQ(scenes.preparingScene(), "");
+    ASSERT_TRUE(scenes.PrepareSceneOverFrames("Gallery"));
+    EXPECT_EQ(scenes.preparingScene(), "Gallery");
+    EXPECT_EQ(ArtLoads::count, 0) << "nothing is done before the next frame";
+    world.Step();
+    EXPECT_EQ(ArtLoads::count, 0) << "the first frame compiles and loads nothing";
+    int frames = 0;
+    while (!scenes.preparingScene().empty()) {
+        const int before = ArtLoads::count;
+        world.Step();
+        EXPECT_LE(ArtLoads::count - before, 2) << "frame " << frames;
+        ASSERT_LT(++frames, 50);
+    }
+    EXPECT_GE(frames, ART_IN_GALLERY / 2);
+    EXPECT_EQ(ArtLoads::count, ART_IN_GALLERY);
+    EXPECT_THAT(LoadedNames(), ElementsAre("Untitled"));
+    EXPECT_THAT(Journal(), ElementsAre()) << "nothing was made, nothing woke";
+
+    ArtLoads::milliseconds = 0;
+    LoadNow("Gallery");
+    EXPECT_EQ(ArtLoads::count, ART_IN_GALLERY) << "the load found every piece loaded";
+    EXPECT_EQ(Paintings()[1]->art, InLibrary("art/1"));
+}
+
+TEST_F(ScenePreparationTest, ALoadBeforeThePreparationIsDoneEndsItAndLoadsTheRest) {
+    ArtLoads::milliseconds = 2;
+    ASSERT_TRUE(scenes.PrepareSceneOverFrames("Gallery"));
+    world.Step();
+    world.Step();
+    const int prepared = ArtLoads::count;
+    EXPECT_GT(prepared, 0);
+    EXPECT_LT(prepared, ART_IN_GALLERY);
+    LoadNow("Gallery");
+    EXPECT_EQ(scenes.preparingScene(), "");
+    EXPECT_EQ(ArtLoads::count, ART_IN_GALLERY) << "what was prepared is not loaded again";
+    for (Painting* p : Paintings()) EXPECT_NE(p->art, nullptr);
+
+    // A second preparation replaces the first.
+    ASSERT_TRUE(scenes.PrepareSceneOverFrames("Hub"));
+    ASSERT_TRUE(scenes.PrepareSceneOverFrames("BadArt"));
+    EXPECT_EQ(scenes.preparingScene(), "BadArt");
 }
 
 }  // namespace

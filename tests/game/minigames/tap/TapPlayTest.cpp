@@ -2,7 +2,10 @@
 // name, frames on the virtual clock, and what the player would see checked after each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/animation/Animator.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/minigame/SequencedPuzzleManager.h"
 #include "game/story/ProgressionManager.h"
@@ -73,6 +76,34 @@ TEST_F(TapPlayTest, WrongPicksLoseThePickAndTheReloadedMinigameIsWonWithTheStar)
     ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen"));
     ASSERT_TRUE(play.Until([&] { return play.PressNext(); }, "the win screen's Next"));
     ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_1"); }, "the orchard loading"));
+}
+
+TEST_F(TapPlayTest, EachSceneIsReadiedWhileTheStoryPlaysBeforeIt) {
+    auto& scenes = Engine::SceneManager::Of(play.world());
+    // Each scene being readied while it was not loaded yet, in order, with the win screen if up.
+    std::vector<std::string> readied;
+    play.world().AddPhaseHandler(Engine::FramePhase::update, [&] {
+        const std::string name = scenes.preparingScene();
+        if (name.empty() || play.IsLoaded(name)) return;
+        const std::string when = name + (play.Find("WinScreen") ? " during the win screen" : "");
+        if (readied.empty() || readied.back() != when) readied.push_back(when);
+    });
+    WakeTheLamp();
+    ASSERT_TRUE(play.ToMinigame("Mini_PickStar"));
+    ASSERT_TRUE(play.Tap("Star"));
+    ASSERT_TRUE(ReachLevel({0, 1, 0}));
+    ASSERT_TRUE(play.Until([&] { return play.Find("WinScreen") != nullptr; }, "the win screen"));
+    play.Seconds(1);  // a player looks at the win screen before pressing Next
+    ASSERT_TRUE(play.Until([&] { return play.PressNext(); }, "the win screen's Next"));
+    ASSERT_TRUE(play.Until([&] { return play.IsLoaded("Hub_0_1"); }, "the orchard loading"));
+    ASSERT_TRUE(play.ToMinigame("Mini_AppleRow"));
+    std::string all;
+    for (const auto& r : readied) all += r + "; ";
+    const std::vector<std::string> expected = {"Hub_0_0", "Mini_TapLamp", "Mini_PickStar",
+                                               "Hub_0_1 during the win screen", "Mini_AppleRow"};
+    EXPECT_EQ(readied, expected) << "the first HUB under the splash, each minigame during its intro, the next HUB "
+                                    "during the win screen; got "
+                                 << all;
 }
 
 TEST_F(TapPlayTest, ApplesOutOfOrderAreWrongAndInOrderWinThroughTheWinScreen) {
