@@ -205,6 +205,14 @@ Piece StudioPiece() {
             Wave::soft, Wave::sine, 0.09, 6};
 }
 
+Piece MarshPiece() {
+    // Misty and hushed but never gloomy, in E minor: Em, C, Am, B7, a lead that peeks about.
+    return {84, 4, {{-17, -5, -2, 2}, {-21, -5, -2, 3}, {-12, -5, 0, 3}, {-10, -6, -3, 0}},
+            {7, REST, 10, 14, 12, 10, 7, REST, 3, 7, 10, 7, 3, REST, 2, 3,
+             0, 3, 7, 12, 10, 7, 3, 0, 2, 6, 9, 6, 2, REST, REST, REST},
+            Wave::sine, Wave::soft, 0.10, 3};
+}
+
 Piece EndingPiece() {
     // Slow and open, for the end of the story so far: F, C, Dm, Bb.
     return {70, 4, {{-4, 8, 12, 15}, {-9, 7, 10, 15}, {-7, 5, 8, 12}, {-11, 5, 8, 13}},
@@ -613,6 +621,7 @@ std::vector<Sound> AllSounds() {
             {"buzz.wav", Buzz(), false},
             {"pencil.wav", Pencil(), false},
             {"music_hill.wav", PlaceMusic(HillPiece()), true},
+            {"music_marsh.wav", PlaceMusic(MarshPiece()), true},
             {"brush.wav", BrushStroke(), false},
             {"ink_rub.wav", InkRub(), false},
             {"hop.wav", Hop(), false},

@@ -294,6 +294,7 @@ void GestureDefeatAnswer::HandleArrived(GestureGameItem*) {
 
 void GestureFeedback::Start() {
     if (!label) label = GetComponent<TextLabel>();
+    if (GameObject* p = panel.Get()) p->SetActive(false);
     if (GestureSpawnManager* m = spawnManager.Get()) {
         m->OnWordRouted.Add(this, &GestureFeedback::HandleWord);
         m->OnDrawingUnread.Add(this, &GestureFeedback::HandleUnread);
@@ -318,10 +319,12 @@ std::string GestureFeedback::WordText(const std::string& word) const {
 void GestureFeedback::Show(const std::string& id, const std::string& argument, const std::string& fallback) {
     if (localizationManager && localizationManager->HasText(id)) {
         const std::array<std::string, 1> generics{argument};
-        shownText = localizationManager->GetLocalizedTextWithId(id, generics);
+        shownText = localizationManager->GetLocalizedTextWithId(
+            id, argument.empty() ? std::span<const std::string>{} : std::span<const std::string>(generics));
     } else {
         shownText = fallback;
     }
+    if (GameObject* p = panel.Get()) p->SetActive(true);
     if (TextLabel* text = label.Get()) {
         text->SetText(shownText);
         text->gameObject().SetActive(true);
@@ -357,9 +360,12 @@ std::shared_ptr<GestureData> LoadGestureData(const std::string& path, std::strin
         error = document.Error();
         return nullptr;
     }
+    // A designer's note is allowed, as on scene objects.
+    Json json = document.Value();
+    if (json.is_object()) json.erase("comment");
     auto data = std::make_shared<GestureData>();
     PlainReadContext ctx;
-    if (!FieldCodec<GestureData>::Read(document.Value(), *data, ctx)) {
+    if (!FieldCodec<GestureData>::Read(json, *data, ctx)) {
         error = "'" + path + "': ";
         for (size_t i = 0; i < ctx.errors.size(); ++i) error += (i ? "; " : "") + ctx.errors[i];
         return nullptr;
@@ -428,6 +434,7 @@ INKSTORY_COMPONENT(GestureDefeatAnswer, "GestureDefeatAnswer") {
 INKSTORY_COMPONENT(GestureFeedback, "GestureFeedback") {
     type.Field("spawnManager", &GestureFeedback::spawnManager)
         .Field("label", &GestureFeedback::label)
+        .Field("panel", &GestureFeedback::panel)
         .InjectOptional("localizationManager", &GestureFeedback::localizationManager)
         .Field("hitTextId", &GestureFeedback::hitTextId)
         .Field("missTextId", &GestureFeedback::missTextId)

@@ -170,6 +170,8 @@ class GestureFeedback : public Engine::Component {
 public:
     Engine::Ref<GestureSpawnManager> spawnManager;
     Engine::Ref<Engine::TextLabel> label;
+    // What holds the label (a card): hidden until the first drawing is answered.
+    Engine::Ref<Engine::GameObject> panel;
     Localization::LocalizationManager* localizationManager = nullptr;  // injected, optional
     std::string hitTextId = "GESTURE_HIT";
     std::string missTextId = "GESTURE_MISS";

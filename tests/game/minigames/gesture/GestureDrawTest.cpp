@@ -3,59 +3,39 @@
 // carries defeats it, a dot and a drawing no creature carries are said and wiped.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/doodle/DrawBot.h"
-#include "game/doodle/DrawCanvas.h"
-#include "game/doodle/DrawGame.h"
 #include "game/doodle/DrawingAI.h"
-#include "game/doodle/TensorModel.h"
 #include "game/minigames/gesture/Gestures.h"
-#include "tests/support/Construction.h"
-#include "tests/support/DrawScene.h"
+#include "tests/support/GestureScene.h"
 
 using namespace InGame::Gestures;
 
 namespace {
 
-class GestureDrawTest : public ::testing::Test, protected TestSupport::DrawScene {
+// Where the bot's finger draws on the marsh's board (4.8 by 3.9, less the finger's margin): the
+// signs must be read at the size the level gives them.
+constexpr float HALF_X = 2.1f, HALF_Y = 1.65f;
+
+std::vector<Engine::Vec2> Points(const DrawAI::BotStroke& stroke) {
+    std::vector<Engine::Vec2> out;
+    for (auto p : stroke) out.push_back({p.x, p.y});
+    return out;
+}
+
+class GestureDrawTest : public ::testing::Test, protected TestSupport::GestureScene {
 protected:
     Engine::LogCapture log;
-    DrawAI::DrawingAI* ai = nullptr;
-    GestureSpawnManager* manager = nullptr;
-    GestureFeedback* feedback = nullptr;
     std::vector<std::string> words;
     int unread = 0;
 
     void SetUp() override {
         Engine::Log::SetConsoleEnabled(false);
-        Engine::Paths::SetAssetsFolder(std::filesystem::absolute("content"));
-        Build("Door", false);
-        // The scene's draw-and-guess game keeps the canvas stamping but hears no guesses: only the
-        // recogniser reads the board here.
-        model->OnPredictionReponseEvent.RemoveReceiver(game);
-        TestSupport::Construction scene(*world);
-        ai = Engine::GameObject::Create("Recogniser")->AddComponent<DrawAI::DrawingAI>();
-        ai->canvasRenderer = canvas;
-        ai->tensorModel = model;
-        ai->renderTexture = game->renderTexture;
-        ai->predictTexture = game->predictTexture;
-        auto* creature = Engine::GameObject::Create("Smudge");
-        creature->AddComponent<GestureGameItem>();
-        creature->SetActive(false);
-        manager = Engine::GameObject::Create("Spawner")->AddComponent<GestureSpawnManager>();
-        manager->drawingAI = ai;
-        manager->gestureItemTemplate = Engine::ObjectTemplate::Of(creature);
-        manager->setCustomSpawnPoint = true;
-        feedback = Engine::GameObject::Create("Feedback")->AddComponent<GestureFeedback>();
-        feedback->spawnManager = manager;
-        scene.End();
-        world->Step();
+        BuildGestures();
         ai->OnWordGuessed.Add(this, "words", [this](std::string w) { words.push_back(w); });
         ai->OnNoWordGuessed.Add(this, "unread", [this] { ++unread; });
     }
@@ -66,22 +46,12 @@ protected:
     }
 
     GestureGameItem* Spawn(const std::string& word) {
-        auto type = std::make_shared<GestureData>();
-        type->correctGestureWords = {word};
-        type->gestureItemSpeed = 0.01f;
-        type->customSpawnPosition = {0, 4, 0};
-        type->customTargetPosition = {0, -4, 0};
-        manager->gestureItemDataList = {type};
-        return manager->SpawnGestureItem();
+        spawner->gestureItemDataList = {Type(word, 0.01f)};
+        return spawner->SpawnGestureItem();
     }
-
-    // One stroke through world points, the stamps drawn before the finger lifts, then the
-    // cool-down waited out.
-    void Stroke(const std::vector<DrawAI::Point2>& points) {
-        ai->OnTouchDown(Pointer({points.front().x, points.front().y}).get());
-        for (auto p : points) ai->OnTouchDrag(Pointer({p.x, p.y}).get());
-        world->Step();
-        ai->OnTouchUp(Pointer({points.back().x, points.back().y}).get());
+    // A stroke, then the cool-down waited out.
+    void Draw(const std::vector<Engine::Vec2>& points) {
+        Stroke(points);
         world->Step(70);
     }
 };
@@ -95,28 +65,28 @@ TEST_F(GestureDrawTest, EachCreatureSignDrawnInOneStrokeDefeatsItsCreature) {
             SCOPED_TRACE(std::string(sign) + " seed " + std::to_string(seed));
             GestureGameItem* creature = Spawn(sign);
             words.clear();
-            auto strokes = DrawAI::PlaceBotDoodle(sign, {0, 0}, {2.3f, 2.3f}, true, seed);
+            auto strokes = DrawAI::PlaceBotDoodle(sign, {0, 0}, {HALF_X, HALF_Y}, true, seed);
             ASSERT_EQ(strokes.size(), 1u);
-            Stroke(strokes.front());
+            Draw(Points(strokes.front()));
             ASSERT_EQ(words.size(), 1u);
             EXPECT_EQ(words[0], sign);
             EXPECT_TRUE(creature->Matched());
             EXPECT_FALSE(ai->bounds.HasDrawing());
-            manager->ClearSpawnedGestureItems();
+            spawner->ClearSpawnedGestureItems();
         }
     }
 }
 
 TEST_F(GestureDrawTest, ADotIsNotReadAndADrawingNoCreatureCarriesIsAMiss) {
     GestureGameItem* creature = Spawn("circle");
-    Stroke({{0.5f, 0.5f}});
+    Draw({{0.5f, 0.5f}});
     EXPECT_TRUE(words.empty()) << "a dot is not shown to the classifier";
     EXPECT_EQ(unread, 1);
     EXPECT_FALSE(ai->bounds.HasDrawing()) << "the dot is wiped";
     EXPECT_EQ(feedback->shownText, "Draw a bigger sign");
     EXPECT_TRUE(creature->Alive());
 
-    Stroke(DrawAI::PlaceBotDoodle("line", {0, 0}, {2.3f, 2.3f}, true, 1).front());
+    Draw(Points(DrawAI::PlaceBotDoodle("line", {0, 0}, {HALF_X, HALF_Y}, true, 1).front()));
     ASSERT_EQ(words.size(), 1u);
     EXPECT_NE(words[0], "circle");
     EXPECT_TRUE(creature->Alive());

@@ -249,7 +249,7 @@ TEST_F(GestureTest, ACreatureTypeFileLoadsAndOneWithoutWordsIsRefused) {
     const auto dir = std::filesystem::temp_directory_path() / ("gesture_types_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "gestures");
     std::ofstream(dir / "gestures/good.gesture.json")
-        << R"({"correctGestureWords": ["star"], "gestureItemSpeed": 0.5, "customTargetPosition": [0, -3, 0],
+        << R"({"comment": "a note", "correctGestureWords": ["star"], "gestureItemSpeed": 0.5, "customTargetPosition": [0, -3, 0],
               "customSpawnPosition": [1, 4, 0]})";
     std::ofstream(dir / "gestures/mute.gesture.json") << R"({"correctGestureWords": []})";
     std::ofstream(dir / "gestures/typo.gesture.json") << R"({"correctGestureWord": ["star"]})";
