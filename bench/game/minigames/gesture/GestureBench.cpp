@@ -22,11 +22,11 @@ struct Scene : TestSupport::GestureScene {
         Engine::Log::SetConsoleEnabled(false);
         BuildGestures();
         Engine::RenderSystem::Of(*world).SetScreenRendering(false);
-        // They float for the whole run.
-        for (const char* sign : {"circle", "triangle", "star"}) spawner->gestureItemDataList.push_back(Type(sign, 1e-4f));
+        // They float for the whole run, and all carry the circle the finger draws.
+        spawner->gestureItemDataList.push_back(Type("circle", 1e-4f));
     }
 
-    // Creatures of every type on screen.
+    // Three creatures on screen.
     void Fill() {
         while (spawner->LivingCount() < 3) spawner->SpawnGestureItem();
     }
@@ -39,6 +39,23 @@ void BM_GestureFrameFloating(benchmark::State& state) {
     state.counters["creatures"] = scene.spawner->LivingCount();
 }
 BENCHMARK(BM_GestureFrameFloating)->Unit(benchmark::kMicrosecond);
+
+// The game's own share of that frame: the word handed on as the classifier hands it, routed to
+// the three creatures (their puffs start), the board wiped, the frame stepped.
+void BM_GestureFrameRoutingAWord(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Fill();
+        state.ResumeTiming();
+        scene.ai->OnWordGuessed.Raise("circle");
+        scene.world->Step();
+        state.PauseTiming();
+        scene.world->Step(40);  // the puff plays out
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GestureFrameRoutingAWord)->Unit(benchmark::kMicrosecond);
 
 void BM_GestureFrameWithRecognition(benchmark::State& state) {
     Scene scene;
@@ -61,7 +78,8 @@ void BM_GestureFrameWithRecognition(benchmark::State& state) {
         scene.world->Step(40);  // the puff plays out
         state.ResumeTiming();
     }
-    state.counters["hit rate"] = frames ? static_cast<double>(hits) / frames : 0;
+    // Every circle read defeats the three: 3 unless the model misread a drawing.
+    state.counters["defeated/frame"] = frames ? static_cast<double>(hits) / frames : 0;
 }
 BENCHMARK(BM_GestureFrameWithRecognition)->Unit(benchmark::kMillisecond);
 
