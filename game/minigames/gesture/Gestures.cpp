@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
@@ -283,8 +284,15 @@ void GestureDefeatAnswer::OnDestroy() {
 void GestureDefeatAnswer::HandleDefeated(GestureGameItem*) {
     GestureSpawnManager* manager = spawnManager.Get();
     if (!manager || Completed() || manager->defeatedCount < defeatsNeeded) return;
+    // In turn and one a frame: an answer given while an earlier one is still being taken is lost.
+    const uint64_t frame = Time::frameCount();
+    if (manager->defeatsAnswered != defeatsNeeded - 1 || manager->defeatsAnsweredFrame == frame) return;
+    manager->defeatsAnswered = defeatsNeeded;
+    manager->defeatsAnsweredFrame = frame;
     SubmitAnswer(true);
 }
+
+void GestureDefeatAnswer::Update() { HandleDefeated(nullptr); }
 
 void GestureDefeatAnswer::HandleArrived(GestureGameItem*) {
     if (!Completed()) SubmitAnswer(false);

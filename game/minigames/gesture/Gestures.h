@@ -4,6 +4,7 @@
 // holds that word vanishes through its dying sequence. One that reaches its target dies the
 // same way, but counts as arrived: the answers judge the level on that, the feedback label
 // says what each drawing did.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ public:
     // Creatures a drawing defeated and creatures that reached their target, since the start.
     int defeatedCount = 0;
     int arrivedCount = 0;
+    // Defeats the answers have given so far, and the frame of the last: the puzzle takes one
+    // answer a frame, so one word that defeats two creatures is answered over two frames.
+    int defeatsAnswered = 0;
+    uint64_t defeatsAnsweredFrame = UINT64_MAX;
     Engine::Event<GestureGameItem*> OnGestureDefeated;
     Engine::Event<GestureGameItem*> OnGestureArrived;
     // Every recognised word with the number of creatures it defeated (0: a miss), and the
@@ -161,6 +166,7 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 };
 

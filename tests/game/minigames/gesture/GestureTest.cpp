@@ -237,6 +237,9 @@ TEST_F(GestureTest, TheAnswersCountDefeatsAndAnArrivalIsWrong) {
     Spawn();
     Spawn();
     Word("circle");
+    EXPECT_EQ(submitted, (std::vector<std::pair<int, bool>>{{1, true}}))
+        << "the puzzle takes one answer a frame: the second defeat is answered in the next";
+    world.Step();
     EXPECT_EQ(submitted, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
     Spawn();
     world.StepSeconds(3);
