@@ -32,7 +32,10 @@ void CarriedShot::Start() {
 }
 
 void CarriedShot::OnDestroy() {
-    if (auto* d = missDetector.Get()) d->OnCollided.RemoveReceiver(this);
+    if (auto* d = missDetector.Get()) {
+        d->OnCollided.RemoveReceiver(this);
+        d->OnTriggered.RemoveReceiver(this);
+    }
 }
 
 void CarriedShot::Update() {
@@ -56,16 +59,14 @@ void CarriedShot::Update() {
 void CarriedShot::LateUpdate() {
     // A release later in this frame than Update has already pushed the projectile: not held back.
     if (state_ == ShotState::waiting && projectile && projectile->ShotsTaken() == shotsSeen_) Hold();
+    // A sling let go while the projectile is away pushes it from where it lies: it stays put.
+    if (state_ == ShotState::resetting) Freeze();
 }
 
 void CarriedShot::Hold() {
     if (!projectile) return;
     Transform& t = projectile->transform();
-    if (auto* rb = projectile->GetComponent<Rigidbody>(); rb && !rb->isKinematic) {
-        rb->isKinematic = true;
-        rb->SetVelocity({});
-        rb->SetAngularVelocity({});
-    }
+    Freeze();
     if (!(t.rotation() == Quat::Identity())) t.SetRotation(Quat::Identity());
     Vec3 at = RestPosition();
     if (!(t.position() == at)) t.SetPosition(at);
@@ -95,11 +96,15 @@ void CarriedShot::Miss() {
 void CarriedShot::End() {
     state_ = ShotState::resetting;
     endedAt_ = world().time().time;
-    if (auto* rb = projectile ? projectile->GetComponent<Rigidbody>() : nullptr) {
-        rb->isKinematic = true;
-        rb->SetVelocity({});
-        rb->SetAngularVelocity({});
-    }
+    Freeze();
+}
+
+void CarriedShot::Freeze() {
+    auto* rb = projectile ? projectile->GetComponent<Rigidbody>() : nullptr;
+    if (!rb || rb->isKinematic) return;
+    rb->isKinematic = true;
+    rb->SetVelocity({});
+    rb->SetAngularVelocity({});
 }
 
 // ---- TargetHitAnswer -----------------------------------------------------------------------

@@ -42,6 +42,7 @@ private:
     void OnFencePassed(std::shared_ptr<TriggeredInfoObject> trigger);
     void Miss();
     void End();
+    void Freeze();
     void Hold();
 
     ShotState state_ = ShotState::waiting;

@@ -201,6 +201,27 @@ TEST_F(ThrowAtTargetsTest, AFenceEndsAMissAtOnceAndTooManyMissesLose) {
     EXPECT_EQ(puzzle->Progress(), 0);
 }
 
+// The sling let go again while the bag lies at the fence: the bag stays there and counts nothing.
+TEST_F(ThrowAtTargetsTest, AThrowWhileTheBagIsAwayMovesItNot) {
+    TargetHitAnswer* balloon = Target("Balloon", {-1.5f, 0.4f, 0}, true);
+    GameObject* fence = GameObject::Create("Fence");
+    fence->transform().SetPosition({0, 1, 0});
+    fence->AddComponent<BoxCollider>()->size = {10, 0.3f, 2};
+    shot->missDetector = fence->AddComponent<CollisionDetector>();
+    shot->resetDelay = 3;
+    Begin();
+    ThrowAt({0, 2, 0});
+    ASSERT_TRUE(StepUntil([&] { return shot->Misses() == 1; }, 1));
+    world.Step(3);
+    Vec3 lying = ball->transform().position();
+    world.StepSeconds(0.5);  // the pouch glides back to the anchor
+    ThrowAt({-1.5f, 0.4f, 0});  // from where the bag lies, at the balloon
+    world.StepSeconds(1);
+    EXPECT_LT(Vec3::Distance(ball->transform().position(), lying), 1e-3f);
+    EXPECT_FALSE(balloon->Completed());
+    EXPECT_EQ(shot->Misses(), 1);
+}
+
 TEST_F(ThrowAtTargetsTest, CarriedThroughATargetInTheHandHitsNothing) {
     TargetHitAnswer* balloon = Target("Balloon", {0, -1, 0}, true);
     hand->speed = 2;
