@@ -255,7 +255,9 @@ TEST_F(MotionPlayTest, ThreeMissesLoseTheSkateAndThrowsLedAheadOfTheBalloonsPopT
             ASSERT_TRUE(pullBy({1.0f, -0.1f, 0}, 8));
         }
         ASSERT_TRUE(play.Until([&] { return shot->Misses() == miss; }, "miss " + std::to_string(miss), 4));
-        if (miss == 1) EXPECT_EQ(inky->CurrentStateName(), "Wince");
+        if (miss == 1) {
+            EXPECT_EQ(inky->CurrentStateName(), "Wince");
+        }
     }
     ASSERT_TRUE(play.Until([&] { return Puzzle()->IsFinished(); }, "the level lost at the third miss", 2));
     EXPECT_EQ(Puzzle()->Progress(), 0);
