@@ -34,6 +34,26 @@ Picture Photo() {
     return p;
 }
 
+// A translucent shade over the whole screen (a win screen's), as a UI image fills it: whole
+// pixels (0) or a quarter pixel off at every edge (1).
+void BM_FillScreenTranslucent(benchmark::State& state) {
+    Picture target = Photo();
+    DrawSurface surface(target);
+    const float off = state.range(0) != 0 ? 0.25f : 0.0f;
+    DrawPath shade;
+    shade.MoveTo({off, off});
+    shade.LineTo({SCREEN_W - off, off});
+    shade.LineTo({SCREEN_W - off, SCREEN_H - off});
+    shade.LineTo({off, SCREEN_H - off});
+    shade.Close();
+    for (auto _ : state) {
+        surface.FillPath(shade, {0.11f, 0.14f, 0.25f, 0.02f});
+        benchmark::DoNotOptimize(target.GetPixel(0, 0));
+    }
+    state.SetLabel(off > 0 ? "fractional edges" : "whole pixels");
+}
+BENCHMARK(BM_FillScreenTranslucent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ScalePicture(benchmark::State& state) {
     const Picture source = Photo();
     const auto filter = static_cast<SampleFilter>(state.range(0));

@@ -422,7 +422,7 @@ bool DrawSurface::discarding() const {
 }
 
 bool DrawSurface::PictureCoversTarget(const Picture& picture, const Affine2D& transform,
-                                      float opacity) const {
+                                      float opacity, OpaqueMemo& memo) const {
     if (!data_ || data_->collapsed || !picture || picture.Format() == PictureFormat::r8) return false;
     // The blit's opacity is the nearest 256th: anything less than all of it lets the target through.
     if (std::lround(std::min(opacity, 1.0f) * 256) < 256) return false;
@@ -435,7 +435,14 @@ bool DrawSurface::PictureCoversTarget(const Picture& picture, const Affine2D& tr
     cairo_get_matrix(data_->cr, &full);
     cairo_matrix_multiply(&full, &m, &full);
     const double matrix[6] = {full.xx, full.yx, full.xy, full.yy, full.x0, full.y0};
-    return BlitCoversClip(picture.Width(), picture.Height(), matrix, box, true);
+    BlitClip needed;
+    if (!BlitCoversClip(picture.Width(), picture.Height(), matrix, box, true, needed)) return false;
+    if (memo.opaque < 0 || memo.x0 != needed.x0 || memo.y0 != needed.y0 || memo.x1 != needed.x1 ||
+        memo.y1 != needed.y1) {
+        memo = {needed.x0, needed.y0, needed.x1, needed.y1,
+                static_cast<int8_t>(picture.IsOpaqueIn(needed.x0, needed.y0, needed.x1, needed.y1))};
+    }
+    return memo.opaque == 1;
 }
 
 void DrawSurface::BeginGroup() {

@@ -8,6 +8,7 @@
 // The surface keeps the target's pixels alive by itself, so destroying or replacing the
 // Picture while a surface draws into it is safe (the drawing then goes nowhere visible).
 // Pixel reads on the target see everything drawn so far. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -88,10 +89,16 @@ public:
     // what it keeps between frames, so later frames come out the same.
     void SetDiscarding(bool discarding);
     bool discarding() const;
-    // True when DrawPicture(picture, transform, opacity) of a picture whose every pixel is
-    // opaque would replace every pixel of the target, so nothing drawn before it can show.
-    bool PictureCoversTarget(const Picture& picture, const Affine2D& transform,
-                             float opacity) const;
+    // True when DrawPicture(picture, transform, opacity) would replace every pixel of the
+    // target, so nothing drawn before it can show: it reaches past every edge, and the part of
+    // the picture the target samples is opaque. `memo` keeps the part last looked at and what
+    // was found, so a picture that stays put is looked at once; it belongs to this picture.
+    struct OpaqueMemo {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int8_t opaque = -1;  // -1: nothing looked at yet
+    };
+    bool PictureCoversTarget(const Picture& picture, const Affine2D& transform, float opacity,
+                             OpaqueMemo& memo) const;
 
 private:
     std::unique_ptr<DrawSurfaceData> data_;

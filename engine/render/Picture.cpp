@@ -107,14 +107,21 @@ PictureFormat Picture::Format() const {
 }
 
 bool Picture::IsOpaque() const {
+    return IsOpaqueIn(0, 0, Width(), Height());
+}
+
+bool Picture::IsOpaqueIn(int x0, int y0, int x1, int y1) const {
     if (!data_ || data_->format == PictureFormat::r8) return false;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, data_->Width()), y1 = std::min(y1, data_->Height());
+    if (x0 >= x1 || y0 >= y1) return false;
     if (data_->format == PictureFormat::rgb24) return true;
     cairo_surface_flush(data_->surface);
-    for (int y = 0; y < data_->Height(); ++y) {
+    for (int y = y0; y < y1; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(data_->Pixels() + static_cast<size_t>(y) * data_->Stride());
         uint32_t all = 0xffffffffu;
-        for (int x = 0; x < data_->Width(); ++x) all &= row[x];
+        for (int x = x0; x < x1; ++x) all &= row[x];
         if ((all >> 24) != 0xff) return false;
     }
     return true;

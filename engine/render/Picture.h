@@ -67,6 +67,9 @@ public:
     PictureFormat Format() const;
     // Every pixel has full alpha: always for rgb24, never for an empty or r8 picture.
     bool IsOpaque() const;
+    // The same for the pixels x0..x1-1 of rows y0..y1-1 counted from the top, clamped to the
+    // picture (an area wholly outside it is not opaque).
+    bool IsOpaqueIn(int x0, int y0, int x1, int y1) const;
 
     // Reads outside the picture clamp to the nearest edge pixel; writes outside are ignored.
     // An empty picture reads as clear.

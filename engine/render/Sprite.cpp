@@ -244,31 +244,22 @@ bool Sprite::TextureChanged() const {
 }
 
 Sprite::Kept Sprite::PeekRaster(int width, int height) {
-    const Picture* picture = nullptr;
-    int8_t* opaque = nullptr;
     if (svg_.isValid()) {
         FitVectorSize(width, height);
     } else {
         if (TextureChanged() || !picture_) return {};
         ReducedSize(width, height);
         if (width == picture_.Width() && height == picture_.Height()) {
-            if (opaqueVersion_ != pictureVersion_) {
-                pictureOpaque_ = picture_.IsOpaque();
-                opaqueVersion_ = pictureVersion_;
+            if (opacityVersion_ != pictureVersion_) {
+                pictureOpacity_ = {};
+                opacityVersion_ = pictureVersion_;
             }
-            return {&picture_, pictureOpaque_};
+            return {&picture_, &pictureOpacity_};
         }
     }
-    for (Entry& e : rasters_) {
-        if (e.width == width && e.height == height) {
-            picture = &e.picture;
-            opaque = &e.opaque;
-            break;
-        }
-    }
-    if (!picture) return {};
-    if (*opaque < 0) *opaque = picture->IsOpaque() ? 1 : 0;
-    return {picture, *opaque == 1};
+    for (Entry& e : rasters_)
+        if (e.width == width && e.height == height) return {&e.picture, &e.opacity};
+    return {};
 }
 
 Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {

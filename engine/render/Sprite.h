@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/DrawSurface.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Svg.h"
 
@@ -80,10 +81,10 @@ public:
 
     // The picture RasterFor(width, height) would hand out now if it is already kept, found
     // without rendering, keeping or forgetting anything; null when RasterFor would have to
-    // make one. `opaque`: every pixel of it has full alpha (looked at once per picture).
+    // make one. `opacity`: what is known of its opaque parts, kept with the picture.
     struct Kept {
         const Picture* picture = nullptr;
-        bool opaque = false;
+        DrawSurface::OpaqueMemo* opacity = nullptr;
     };
     Kept PeekRaster(int width, int height);
 
@@ -98,7 +99,7 @@ private:
         Picture picture;
         uint64_t version = 0;
         uint64_t lastUse = 0;
-        int8_t opaque = -1;  // not looked at yet
+        DrawSurface::OpaqueMemo opacity;
     };
     Raster Cached(int width, int height, bool render);
     Raster Keep(int width, int height, Picture picture);
@@ -123,8 +124,8 @@ private:
     uint64_t useClock_ = 0;
     uint64_t nextVersion_ = 1;
     uint64_t pictureVersion_ = 0;
-    uint64_t opaqueVersion_ = 0;  // the picture version `pictureOpaque_` was found for
-    bool pictureOpaque_ = false;
+    uint64_t opacityVersion_ = 0;  // the picture version `pictureOpacity_` was found for
+    DrawSurface::OpaqueMemo pictureOpacity_;
     int renderCount_ = 0;
     std::shared_ptr<SvgPreparedRender> preparing_;
     int preparingAsks_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/render/SpriteBlitKernels.h"
@@ -298,24 +299,36 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
     return true;
 }
 
-bool BlitCoversClip(int width, int height, const double m[6], BlitClip clip, bool bilinear) {
+bool BlitCoversClip(int width, int height, const double m[6], BlitClip clip, bool bilinear,
+                    BlitClip& needed) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return false;
     if (m[0] == 1 && m[3] == 1 && m[1] == 0 && m[2] == 0 && m[4] == std::round(m[4]) &&
-        m[5] == std::round(m[5]))
-        return m[4] <= clip.x0 && m[5] <= clip.y0 && m[4] + width >= clip.x1 &&
-               m[5] + height >= clip.y1;
+        m[5] == std::round(m[5])) {
+        if (!(m[4] <= clip.x0 && m[5] <= clip.y0 && m[4] + width >= clip.x1 &&
+              m[5] + height >= clip.y1))
+            return false;
+        const int dx = static_cast<int>(m[4]), dy = static_cast<int>(m[5]);
+        needed = {clip.x0 - dx, clip.y0 - dy, clip.x1 - dx, clip.y1 - dy};
+        return true;
+    }
     Lattice at;
     if (!bilinear || Place(width, height, m, clip, bilinear, at) != Placed::some) return false;
     if (at.x0 != clip.x0 || at.y0 != clip.y0 || at.x1 != clip.x1 || at.y1 != clip.y1) return false;
     // A pixel whose four texels are all inside an opaque picture comes out opaque whatever was
     // under it; the positions are affine, so the clip's corners bound them all.
     const int64_t lastK = at.x1 - 1 - at.x0, lastJ = at.y1 - 1 - at.y0;
+    int64_t lowU = INT64_MAX, lowV = INT64_MAX, highU = INT64_MIN, highV = INT64_MIN;
     for (const int64_t k : {int64_t{0}, lastK})
         for (const int64_t j : {int64_t{0}, lastJ}) {
             const int64_t u = at.u0 + k * at.dux + j * at.duy, v = at.v0 + k * at.dvx + j * at.dvy;
             if (u < 0 || v < 0 || u >= int64_t{width - 1} * 65536 || v >= int64_t{height - 1} * 65536)
                 return false;
+            lowU = std::min(lowU, u), highU = std::max(highU, u);
+            lowV = std::min(lowV, v), highV = std::max(highV, v);
         }
+    // Each sample reads the texel at its position and the next one along both axes.
+    needed = {static_cast<int>(lowU >> 16), static_cast<int>(lowV >> 16),
+              static_cast<int>(highU >> 16) + 2, static_cast<int>(highV >> 16) + 2};
     return true;
 }
 

@@ -34,9 +34,11 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
                unsigned opacity, int& dirtyTop, int& dirtyBottom);
 
 // True when BlitMoved (for a matrix that only moves by whole pixels) or BlitTransformed
-// (bilinear) of an opaque width x height picture at full opacity writes every pixel of `clip`
-// with a value that does not depend on what was there: nothing drawn before it shows.
-bool BlitCoversClip(int width, int height, const double m[6], BlitClip clip, bool bilinear);
+// (bilinear) of a width x height picture at full opacity writes every pixel of `clip` with a
+// value that does not depend on what was there, provided the texels in `needed` (source
+// pixels, end exclusive, set when true) are opaque: nothing drawn before it shows.
+bool BlitCoversClip(int width, int height, const double m[6], BlitClip clip, bool bilinear,
+                    BlitClip& needed);
 
 // Both loops come in forms for wider vector units, the widest this CPU runs picked at the
 // first draw. Every form gives the same pixels, so a frame looks (and hashes) the same on

@@ -54,9 +54,10 @@ bool SpriteRectCoversSurface(const DrawSurface& surface, Sprite& sprite,
     // The size DrawSpriteRect will ask for only when it is kept: a render or a stand-in to
     // come is not known yet. A tint keeps an opaque picture opaque.
     const Sprite::Kept kept = sprite.PeekRaster(wantW, wantH);
-    if (!kept.picture || !kept.opaque || !*kept.picture) return false;
-    return surface.PictureCoversTarget(
-        *kept.picture, Placement(planeToSurface, rect, *kept.picture, flipX, flipY), color.a);
+    if (!kept.picture || !*kept.picture) return false;
+    return surface.PictureCoversTarget(*kept.picture,
+                                       Placement(planeToSurface, rect, *kept.picture, flipX, flipY),
+                                       color.a, *kept.opacity);
 }
 
 void DrawSpriteRect(DrawSurface& surface, Sprite& sprite, SpriteDrawState& state,

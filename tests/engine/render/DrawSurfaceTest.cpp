@@ -366,25 +366,40 @@ TEST(DrawSurfaceTest, APictureCoversTheTargetOnlyAtFullOpacityWithNothingInTheWa
     Picture art = Picture::Create(22, 12, PictureFormat::rgba32, RED);
     DrawSurface surface(p);
     const Affine2D over = Affine2D::Translation(-1, -1);
-    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f));
-    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 0.999f)) << "the nearest 256th is all";
-    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 0.99f));
-    EXPECT_FALSE(surface.PictureCoversTarget(art, Affine2D::Translation(-3, -1), 1.0f))
-        << "a column short at the right";
+    auto covers = [&](const Picture& picture, const Affine2D& where, float opacity = 1.0f) {
+        DrawSurface::OpaqueMemo memo;
+        return surface.PictureCoversTarget(picture, where, opacity, memo);
+    };
+    EXPECT_TRUE(covers(art, over));
+    EXPECT_TRUE(covers(art, over, 0.999f)) << "the nearest 256th is all";
+    EXPECT_FALSE(covers(art, over, 0.99f));
+    EXPECT_FALSE(covers(art, Affine2D::Translation(-3, -1))) << "a column short at the right";
+    EXPECT_TRUE(covers(art, Affine2D::Translation(-1, -1) * Affine2D::Scale(1.02f, 1.05f)));
     surface.PushState();
     surface.SetTransform(Affine2D::Translation(-2, 0));
-    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "moved off by the surface transform";
+    EXPECT_FALSE(covers(art, over)) << "moved off by the surface transform";
     surface.PopState();
     surface.PushState();
     surface.ClipRect({0, 0, 10, 10});
-    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "a clip leaves the rest as it was";
+    EXPECT_FALSE(covers(art, over)) << "a clip leaves the rest as it was";
     surface.PopState();
     surface.BeginGroup();
-    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f)) << "a group is blended later";
+    EXPECT_FALSE(covers(art, over)) << "a group is blended later";
     surface.EndGroup();
-    Picture mask = Picture::Create(22, 12, PictureFormat::r8);
-    EXPECT_FALSE(surface.PictureCoversTarget(mask, over, 1.0f));
-    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f));
+    EXPECT_FALSE(covers(Picture::Create(22, 12, PictureFormat::r8), over));
+
+    // Clear pixels off the target do not matter; one on it does.
+    art.SetPixel(0, 0, CLEAR);  // the bottom-left corner, a pixel past the target's
+    EXPECT_TRUE(covers(art, over));
+    art.SetPixel(1, 1, CLEAR);
+    EXPECT_FALSE(covers(art, over));
+    // What is known is kept for the same part of the same picture, looked at again for another.
+    DrawSurface::OpaqueMemo memo;
+    EXPECT_FALSE(surface.PictureCoversTarget(art, over, 1.0f, memo));
+    EXPECT_EQ(memo.opaque, 0);
+    memo.opaque = 1;
+    EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f, memo)) << "not looked at again";
+    EXPECT_FALSE(surface.PictureCoversTarget(art, Affine2D::Translation(-1, -2), 1.0f, memo));
 }
 
 TEST(DrawSurfaceTest, OutlivingItsPictureIsSafe) {

@@ -293,6 +293,12 @@ TEST(PictureTest, OpaqueWhenEveryPixelHasFullAlpha) {
     EXPECT_TRUE(Picture::Create(5, 3, PictureFormat::rgb24).IsOpaque());
     EXPECT_FALSE(Picture::Create(5, 3, PictureFormat::r8, WHITE).IsOpaque());
     EXPECT_FALSE(Picture().IsOpaque());
+    // Rows counted from the top: the changed pixel is the top-right one.
+    EXPECT_TRUE(opaque.IsOpaqueIn(0, 1, 5, 3));
+    EXPECT_TRUE(opaque.IsOpaqueIn(0, 0, 4, 3));
+    EXPECT_FALSE(opaque.IsOpaqueIn(4, 0, 5, 1));
+    EXPECT_TRUE(opaque.IsOpaqueIn(-3, 1, 40, 9)) << "clamped to the picture";
+    EXPECT_FALSE(opaque.IsOpaqueIn(5, 0, 9, 3)) << "nothing of it";
 }
 
 }  // namespace

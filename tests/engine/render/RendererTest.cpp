@@ -603,7 +603,11 @@ TEST(SpritePeekTest, PeekingFindsOnlyWhatIsKeptAndChangesNothing) {
         const Sprite::Raster r = sprite->RasterFor(30, 60);
         const Sprite::Kept kept = sprite->PeekRaster(30, 60);
         EXPECT_EQ(kept.picture, r.picture);
-        EXPECT_EQ(kept.opaque, opaque);
+        ASSERT_NE(kept.opacity, nullptr);
+        Picture target = Picture::Create(30, 60);
+        DrawSurface surface(target);
+        EXPECT_EQ(surface.PictureCoversTarget(*kept.picture, {}, 1.0f, *kept.opacity), opaque);
+        EXPECT_EQ(kept.opacity->opaque, opaque ? 1 : 0) << "kept with the picture";
         // Stretched to another shape, the art is rendered at its own shape with as many pixels.
         EXPECT_EQ(sprite->PeekRaster(60, 30).picture, r.picture);
         EXPECT_EQ(sprite->PeekRaster(40, 80).picture, nullptr);
@@ -613,7 +617,7 @@ TEST(SpritePeekTest, PeekingFindsOnlyWhatIsKeptAndChangesNothing) {
     }
     Picture picture = Picture::Create(64, 32, PictureFormat::rgba32, Color{1, 0, 0, 1});
     auto sprite = Sprite::FromPicture(std::move(picture), "red");
-    EXPECT_TRUE(sprite->PeekRaster(64, 32).opaque);
+    EXPECT_NE(sprite->PeekRaster(64, 32).opacity, nullptr);
     EXPECT_EQ(sprite->PeekRaster(60, 30).picture, sprite->RasterFor(60, 30).picture)
         << "drawn from its own pixels";
     EXPECT_EQ(sprite->PeekRaster(16, 8).picture, nullptr) << "a reduced copy not made yet";

@@ -311,41 +311,63 @@ TEST(SpriteBlitTest, ADrawingCoversItsClipExactlyWhenNothingUnderItCanShow) {
     unsigned seed = 300;
     for (const CoverCase& cc : cases) {
         SCOPED_TRACE(cc.name);
-        Case c = cc.c;
+        const Case& c = cc.c;
         std::vector<uint32_t> texels = Texels(c.width, c.height, seed++);
         for (uint32_t& t : texels) t |= 0xff000000u;  // opaque, premultiplied: colour <= alpha
         const std::vector<uint32_t> under = Texels(TARGET_W, TARGET_H, seed++);
         const std::vector<uint32_t> other(under.size(), 0x80402010u);
         double m[6];
-        std::vector<uint32_t> a = under, b = other;
+        const int dx = static_cast<int>(c.x - c.width / 2.0), dy = static_cast<int>(c.y - c.height / 2.0);
         if (cc.moved) {
-            const int dx = static_cast<int>(c.x - c.width / 2.0), dy = static_cast<int>(c.y - c.height / 2.0);
             const double moved[6] = {1, 0, 0, 1, static_cast<double>(dx), static_cast<double>(dy)};
             std::copy(moved, moved + 6, m);
-            for (auto* pixels : {&a, &b}) {
-                BlitImage source{reinterpret_cast<uint8_t*>(texels.data()), c.width, c.height, c.width * 4, false};
-                BlitImage target{reinterpret_cast<uint8_t*>(pixels->data()), TARGET_W, TARGET_H, TARGET_W * 4, false};
-                int top = 0, bottom = 0;
-                BlitMoved(source, target, dx, dy, c.clip, c.opacity, top, bottom);
-            }
         } else {
             const double r = c.degrees * M_PI / 180, cs = std::cos(r), sn = std::sin(r);
             const double xx = cs * c.scaleX, yx = sn * c.scaleX, xy = -sn * c.scaleY, yy = cs * c.scaleY;
             const double hw = c.width / 2.0, hh = c.height / 2.0;
             const double turned[6] = {xx, yx, xy, yy, c.x - (xx * hw + xy * hh), c.y - (yx * hw + yy * hh)};
             std::copy(turned, turned + 6, m);
-            a = Draw(c, texels, under, true).pixels;
-            b = Draw(c, texels, other, true).pixels;
         }
-        EXPECT_EQ(BlitCoversClip(c.width, c.height, m, c.clip, true), cc.covers);
-        int showingThrough = 0;
-        for (int y = c.clip.y0; y < c.clip.y1; ++y)
-            for (int x = c.clip.x0; x < c.clip.x1; ++x)
-                showingThrough += a[static_cast<size_t>(y) * TARGET_W + x] != b[static_cast<size_t>(y) * TARGET_W + x];
-        if (cc.covers)
-            EXPECT_EQ(showingThrough, 0);
-        else
-            EXPECT_GT(showingThrough, 0);
+        // Pixels of the clip that differ when the picture is drawn over two different targets.
+        auto showingThrough = [&] {
+            std::vector<uint32_t> a = under, b = other;
+            if (cc.moved) {
+                for (auto* pixels : {&a, &b}) {
+                    BlitImage source{reinterpret_cast<uint8_t*>(texels.data()), c.width, c.height, c.width * 4, false};
+                    BlitImage target{reinterpret_cast<uint8_t*>(pixels->data()), TARGET_W, TARGET_H, TARGET_W * 4, false};
+                    int top = 0, bottom = 0;
+                    BlitMoved(source, target, dx, dy, c.clip, c.opacity, top, bottom);
+                }
+            } else {
+                a = Draw(c, texels, under, true).pixels;
+                b = Draw(c, texels, other, true).pixels;
+            }
+            int differ = 0;
+            for (int y = c.clip.y0; y < c.clip.y1; ++y)
+                for (int x = c.clip.x0; x < c.clip.x1; ++x)
+                    differ += a[static_cast<size_t>(y) * TARGET_W + x] != b[static_cast<size_t>(y) * TARGET_W + x];
+            return differ;
+        };
+        BlitClip needed{};
+        const bool covers = BlitCoversClip(c.width, c.height, m, c.clip, true, needed);
+        EXPECT_EQ(covers, cc.covers);
+        if (!cc.covers) {
+            EXPECT_GT(showingThrough(), 0);
+            continue;
+        }
+        EXPECT_EQ(showingThrough(), 0);
+        // Only the texels it names need be opaque: with the rest cleared nothing shows either,
+        // and with one of them clear something does.
+        ASSERT_TRUE(needed.x0 >= 0 && needed.y0 >= 0 && needed.x1 <= c.width && needed.y1 <= c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (x < needed.x0 || x >= needed.x1 || y < needed.y0 || y >= needed.y1)
+                    texels[static_cast<size_t>(y) * c.width + x] = 0;
+        EXPECT_EQ(showingThrough(), 0);
+        if (c.degrees == 0) {  // unturned, the corner of what it names is sampled
+            texels[static_cast<size_t>(needed.y0) * c.width + needed.x0] = 0;
+            EXPECT_GT(showingThrough(), 0);
+        }
     }
 }
 
