@@ -54,6 +54,25 @@ void BM_FillScreenTranslucent(benchmark::State& state) {
 }
 BENCHMARK(BM_FillScreenTranslucent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A backdrop's frames while its whole picture is prepared: the quarter-size stand-in drawn
+// four times as large over the whole screen (1), against the whole picture moved (0).
+void BM_BackdropStandInFrame(benchmark::State& state) {
+    const Picture whole = Photo();
+    const Picture standIn = whole.Scaled(SCREEN_W / 4, SCREEN_H / 4);
+    Picture screen = Picture::Create(SCREEN_W, SCREEN_H);
+    DrawSurface surface(screen);
+    const bool magnified = state.range(0) != 0;
+    for (auto _ : state) {
+        if (magnified)
+            surface.DrawPicture(standIn, Affine2D::Scale(4, 4));
+        else
+            surface.DrawPicture(whole, Affine2D{});
+        benchmark::DoNotOptimize(screen.GetPixel(0, 0));
+    }
+    state.SetLabel(magnified ? "quarter-size stand-in, magnified" : "whole picture, moved");
+}
+BENCHMARK(BM_BackdropStandInFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ScalePicture(benchmark::State& state) {
     const Picture source = Photo();
     const auto filter = static_cast<SampleFilter>(state.range(0));
