@@ -8,12 +8,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/platform/Files.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
-#include "engine/scene/ReadContext.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/StructFile.h"
 #include "game/doodle/DrawingAI.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/sequences/Sequencer.h"
@@ -363,21 +362,8 @@ void GestureFeedback::HandleUnread() {
 namespace {
 
 std::shared_ptr<GestureData> LoadGestureData(const std::string& path, std::string& error) {
-    auto document = ReadAssetJson(path, "gesture");
-    if (!document) {
-        error = document.Error();
-        return nullptr;
-    }
-    // A designer's note is allowed, as on scene objects.
-    Json json = document.Value();
-    if (json.is_object()) json.erase("comment");
-    auto data = std::make_shared<GestureData>();
-    PlainReadContext ctx;
-    if (!FieldCodec<GestureData>::Read(json, *data, ctx)) {
-        error = "'" + path + "': ";
-        for (size_t i = 0; i < ctx.errors.size(); ++i) error += (i ? "; " : "") + ctx.errors[i];
-        return nullptr;
-    }
+    auto data = Engine::ReadStructFile<GestureData>(path, "gesture", error);
+    if (!data) return nullptr;
     if (data->correctGestureWords.empty()) {
         error = "'" + path + "': correctGestureWords is empty, so no drawing can defeat the creature";
         return nullptr;
