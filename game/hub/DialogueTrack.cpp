@@ -67,6 +67,14 @@ void DialogueBehaviour::ProcessFrame(const Engine::ClipFrame& frame) {
     bubble->ShowDialogue(dialogue, LettersShown(frame.localTime));
 }
 
+void DialogueBehaviour::OnClipEnd(const Engine::ClipFrame& frame) {
+    if (frame.localTime < frame.clip.duration) return;
+    if (auto* bubble = frame.BindingAs<InGame::HUB::DialogueBubble>()) {
+        if (dialogue.empty()) LoadDialogue();
+        bubble->ShowDialogue(dialogue, length_);
+    }
+}
+
 INKSTORY_CLIP_BEHAVIOUR(DialogueBehaviour, "DialogueClip") {
     s.Field("dialogueId", &DialogueBehaviour::dialogueId)
         .Field("lettersPerSecond", &DialogueBehaviour::lettersPerSecond)

@@ -2,7 +2,9 @@
 // The dialogue track of the HUB's story timelines ("DialogueTrack", clips "DialogueClip"),
 // bound to a DialogueBubble: a clip types its localized line into the bubble letter by letter,
 // `lettersPerSecond` of clip time. The count follows the clip's local time, so scrubbing back
-// shortens the text again; whatever is shown when the clip ends stays. Letters are Unicode
+// shortens the text again. When the playhead runs past the clip's end the whole line shows,
+// so a line longer than its clip (as one language's often is) is still read to its end; a play
+// stopped inside the clip keeps what it showed. Letters are Unicode
 // code points, so a line in any script is cut between characters, never inside one.
 #include <string>
 
@@ -25,6 +27,7 @@ public:
     bool injected = false;
 
     void ProcessFrame(const Engine::ClipFrame& frame) override;
+    void OnClipEnd(const Engine::ClipFrame& frame) override;
     void LoadDialogue();
 
     // How many letters of `dialogue` show at `localTime` seconds into the clip.

@@ -28,6 +28,14 @@ std::string FormatProgress(float progress, int target) {
     return buffer;
 }
 
+std::string FormatProgressInSteps(float progress, int target, int steps) {
+    if (steps <= 0 || !std::isfinite(progress)) return FormatProgress(progress, target);
+    double done = std::round(static_cast<double>(progress) * steps);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0f/%lld", done, static_cast<long long>(target) * steps);
+    return buffer;
+}
+
 // ---- ProgressBar ------------------------------------------------------------------------
 
 void ProgressBar::Start() {
@@ -72,7 +80,7 @@ void ProgressText::OnDestroy() {
 void ProgressText::ShowText() {
     auto* manager = manager_.Get();
     auto* label = progressText.Get();
-    if (manager && label) label->text = FormatProgress(manager->Progress(), manager->TargetProgress());
+    if (manager && label) label->text = FormatProgressInSteps(manager->Progress(), manager->TargetProgress(), stepsPerAnswer);
 }
 
 void ProgressText::OnProgressUpdated() {
@@ -133,6 +141,7 @@ INKSTORY_COMPONENT(ProgressBar, "ProgressBar") {
 
 INKSTORY_COMPONENT(ProgressText, "ProgressText") {
     type.Inject("miniGameManager", &ProgressText::miniGameManager)
+        .Field("stepsPerAnswer", &ProgressText::stepsPerAnswer)
         .Operation("OnProgressUpdated", &ProgressText::OnProgressUpdated);
 }
 

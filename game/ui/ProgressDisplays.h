@@ -23,6 +23,10 @@ namespace UI {
 float ProgressFraction(float progress, int target);
 // "2/5", "1.5/3": the progress with up to 7 significant digits, no trailing zeros.
 std::string FormatProgress(float progress, int target);
+// The same progress counted in whole steps, `steps` to each unit of the target: a minigame whose
+// one answer takes three hits reads "2/3" after two, not "0.6666667/1". Rounded to the nearest
+// step, since partial progress is a float quotient of the hits.
+std::string FormatProgressInSteps(float progress, int target, int steps);
 
 class ProgressBar : public Engine::Component {
 public:
@@ -51,6 +55,8 @@ public:
 
     Engine::Ref<Engine::UI::Text> progressText;
     InGame::MiniGameManager* miniGameManager = nullptr;  // injected
+    // 0: the manager's progress as it is. Above 0: counted in that many steps per answer.
+    int stepsPerAnswer = 0;
 
     // Shows the text and flashes the label: fade in, then out.
     void OnProgressUpdated();

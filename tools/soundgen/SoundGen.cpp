@@ -189,6 +189,14 @@ Piece HillPiece() {
             Wave::soft, Wave::sine, 0.09, 4};
 }
 
+Piece MeadowPiece() {
+    // Bright and hopping, in E flat, for flowers and bees: Eb, C minor, Ab, Bb.
+    return {116, 4, {{-6, 6, 10, 13}, {-9, 3, 6, 10}, {-13, -1, 3, 6}, {-11, 1, 5, 8}},
+            {10, 13, 18, 13, 10, REST, 8, 6, 15, 13, 10, 13, 15, REST, 18, 15,
+             11, 15, 18, 15, 11, 10, 8, 6, 13, 17, 13, 10, 8, REST, 6, REST},
+            Wave::soft, Wave::sine, 0.08, 5};
+}
+
 Piece PlaygroundPiece() {
     // A skipping march in C for a park full of games: C, A minor, F, G.
     return {126, 4, {{-9, 3, 7, 10}, {-12, 3, 7, 12}, {-16, 0, 3, 8}, {-14, 2, 5, 10}},
@@ -622,6 +630,7 @@ std::vector<Sound> AllSounds() {
             {"pencil.wav", Pencil(), false},
             {"music_hill.wav", PlaceMusic(HillPiece()), true},
             {"music_marsh.wav", PlaceMusic(MarshPiece()), true},
+            {"music_meadow.wav", PlaceMusic(MeadowPiece()), true},
             {"brush.wav", BrushStroke(), false},
             {"ink_rub.wav", InkRub(), false},
             {"hop.wav", Hop(), false},

@@ -48,6 +48,7 @@ Piece WorkshopPiece();
 Piece EndingPiece();
 Piece StudioPiece();
 Piece HillPiece();
+Piece MeadowPiece();
 Piece PlaygroundPiece();
 // The contact minigames: a cannon's boom, a knock on wood, a pin sliding home, a plug snapping in.
 std::vector<float> CannonShot();

@@ -123,6 +123,23 @@ TEST_F(DialogueTest, TheLineIsTypedAtTwentyLettersPerSecondOfClipTime) {
     EXPECT_EQ(Shown(), LINE) << "the full line stays when the clip is over";
 }
 
+TEST_F(DialogueTest, ALineLongerThanItsClipIsShownWholeOnceTheClipIsPassed) {
+    // 46 letters at 20 a second want 2.3 s; the clip lasts 1 s.
+    Play(DialogueTimeline("KEEPER", 5, 1));
+    ASSERT_TRUE(PlayUntil(1.5));
+    EXPECT_EQ(Shown(), Timeline::Utf8Prefix(LINE, 10)) << "typed as usual inside the clip";
+    ASSERT_TRUE(PlayUntil(2.5));
+    EXPECT_EQ(Shown(), LINE);
+}
+
+TEST_F(DialogueTest, AStopInsideTheClipKeepsWhatWasTyped) {
+    Play(DialogueTimeline("KEEPER", 5, 3));
+    ASSERT_TRUE(PlayUntil(1.5));
+    director->Stop();
+    world.Step();
+    EXPECT_EQ(Shown(), Timeline::Utf8Prefix(LINE, 10));
+}
+
 TEST_F(DialogueTest, ScrubbingBackShortensTheText) {
     Play(DialogueTimeline("KEEPER", 5, 3));
     ASSERT_TRUE(PlayUntil(3.0));

@@ -36,6 +36,26 @@ TEST(ProgressFormatTest, CounterTextAndBarFraction) {
     }
 }
 
+TEST(ProgressFormatTest, CountedInStepsPerAnswer) {
+    struct Case {
+        float progress;
+        int target, steps;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.0f / 3.0f, 1, 3, "2/3"},  // the float quotient of two hits out of three
+        {1.0f / 3.0f, 1, 3, "1/3"}, {0, 1, 3, "0/3"}, {1, 1, 3, "3/3"},
+        {1.0f + 1.0f / 3.0f, 2, 3, "4/6"},  // a second answer of three hits under way
+        {0.9f, 1, 2, "2/2"},                // rounded to the nearest step
+        {1.5f, 3, 0, "1.5/3"},              // no steps: as the plain counter reads
+        {1.5f, 3, -2, "1.5/3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UI::FormatProgressInSteps(c.progress, c.target, c.steps), c.text)
+            << c.progress << " of " << c.target << " in " << c.steps;
+    }
+}
+
 class ProgressWidgetsTest : public ::testing::Test {
 protected:
     Engine::World world{Engine::WorldOptions{true, FRAME}};
@@ -145,6 +165,23 @@ TEST_F(ProgressWidgetsTest, CounterShowsProgressAndFlashesOnEveryChange) {
     EXPECT_GT(label->color.a, from) << "fading in again";
     world.StepSeconds(0.7);
     EXPECT_FLOAT_EQ(label->color.a, 0);
+    EXPECT_EQ(label->text, "3/3");
+}
+
+TEST_F(ProgressWidgetsTest, CounterInStepsCountsTheHitsOfOneAnswer) {
+    manager->SetTargetProgress(1);
+    TestSupport::Construction building(world);
+    auto* g = Engine::GameObject::Create("Counter");
+    auto* label = g->AddComponent<Engine::UI::Text>();
+    auto* counter = g->AddComponent<UI::ProgressText>();
+    counter->miniGameManager = manager;
+    counter->stepsPerAnswer = 3;
+    building.End();
+    world.Step();
+    EXPECT_EQ(label->text, "0/3");
+    manager->SetProgress(2.0f / 3.0f);
+    EXPECT_EQ(label->text, "2/3");
+    manager->SetProgress(1);
     EXPECT_EQ(label->text, "3/3");
 }
 

@@ -1,5 +1,5 @@
-// Every text a player reads stands out from what is behind it: the story's first places are
-// played in process and, at the moments that show text, each fully opaque text is measured
+// Every text a player reads stands out from what is behind it: the story is played in
+// process and, at the moments that show text, each fully opaque text is measured
 // on the rendered frame. Its letters are the pixels that change when the text alone is hidden;
 // the background is what those pixels show then. Nearly every letter pixel must reach a
 // contrast of 4.5:1 between the text's colour and its background (relative luminance, as
@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,9 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/Autoplay.h"
+#include "game/scenes/SceneTransitionsManager.h"
+#include "game/ui/WinScreenManager.h"
 #include "tests/support/ScenePlay.h"
 
 namespace {
@@ -155,6 +162,88 @@ TEST_F(TextContrast, TheFirstTwoPlacesAndTheirMinigamesAndWinsAreReadable) {
 
     ASSERT_TRUE(play.ToMinigame("Mini_AppleRow"));
     ExpectReadable("the apples' objective", 1);
+}
+
+// Every place, every minigame and every win screen of the story, as the bot plays it through:
+// each place's first cut scene line, each minigame's objective as it begins and each place's
+// first win screen. The bot waits while a moment is measured, so nothing moves on meanwhile.
+TEST_F(TextContrast, EveryPlaceMinigameAndWinScreenOfTheStoryIsReadable) {
+    auto& render = Engine::RenderSystem::Of(play.world());
+    render.SetScreenRendering(false);  // drawn only at the moments measured: the story is long
+    auto* botObject = Engine::GameObject::Create("Autoplay");
+    play.world().DontDestroyOnLoad(*botObject);
+    auto* bot = botObject->AddComponent<Utility::Autoplay>();
+
+    auto loaded = [&](const std::string& prefix) {
+        for (Engine::Scene* scene : play.world().LoadedScenes()) {
+            if (scene->name().rfind(prefix, 0) == 0) return scene->name();
+        }
+        return std::string();
+    };
+    auto covered = [&] {
+        for (auto* t : play.world().FindObjectsOfType<SceneLoading::SceneTransitionsManager>()) {
+            if (t->IsFading()) return true;
+        }
+        return false;
+    };
+    auto winWaits = [&] {
+        for (auto* win : play.world().FindObjectsOfType<UI::WinScreenManager>()) {
+            if (win->WaitingNextButton()) return true;
+        }
+        return false;
+    };
+    auto measure = [&](const std::string& moment, size_t atLeast) {
+        render.SetScreenRendering(true);
+        // The first frame drawn after many undrawn ones once measured a cut scene line at 4:1
+        // that the next frame drew at full contrast: one frame is drawn before comparing.
+        render.Render();
+        ExpectReadable(moment, atLeast);
+        render.SetScreenRendering(false);
+    };
+
+    std::set<std::string> places, minigames, wins;
+    while (!play.world().quitRequested() && play.world().time().time < 1500) {
+        play.Frames(1);
+        const std::string hub = loaded("Hub_"), minigame = loaded("Mini_");
+        if (!minigame.empty() && !minigames.count(minigame) && !covered()) {
+            minigames.insert(minigame);
+            bot->SetEnabled(false);
+            play.Seconds(0.3);
+            measure(minigame + "'s objective", 1);
+            bot->SetEnabled(true);
+        } else if (minigame.empty() && !hub.empty() && !places.count(hub) && play.Find("Bubble")) {
+            places.insert(hub);
+            bot->SetEnabled(false);
+            const ::testing::AssertionResult waited = UntilNextWaits();
+            EXPECT_TRUE(waited) << hub;
+            if (waited) {
+                play.Seconds(0.5);
+                measure(hub + " and Inky's line", 2);
+            }
+            bot->SetEnabled(true);
+        } else if (!hub.empty() && !wins.count(hub) && winWaits()) {
+            wins.insert(hub);
+            bot->SetEnabled(false);
+            play.Seconds(0.6);
+            measure(hub + "'s win screen", 1);
+            bot->SetEnabled(true);
+        }
+    }
+    ASSERT_TRUE(play.world().quitRequested()) << "the bot did not play the story through";
+    EXPECT_FALSE(bot->Stalled());
+
+    // Every minigame of the story and the place of each was measured.
+    std::ifstream storyFile("content/story/story.json");
+    const std::string story((std::istreambuf_iterator<char>(storyFile)), std::istreambuf_iterator<char>());
+    const std::regex named("\"(minigameSceneName|HubSceneName)\": \"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(story.begin(), story.end(), named); it != std::sregex_iterator(); ++it) {
+        const std::string kind = (*it)[1], name = (*it)[2];
+        if (kind == "HubSceneName") {
+            EXPECT_TRUE(places.count(name)) << name << "'s cut scene was never measured";
+        } else {
+            EXPECT_TRUE(minigames.count(name)) << name << " was never measured";
+        }
+    }
 }
 
 }  // namespace
