@@ -111,6 +111,7 @@ INKSTORY_COMPONENT(TextLabel, "TextLabel") {
         .Field("language", &TextLabel::language)
         .Field("balanceLines", &TextLabel::balanceLines)
         .Field("visibleCharacters", &TextLabel::visibleCharacters)
+        .Field("shrinkToFit", &TextLabel::shrinkToFit)
         .Operation("SetText", &TextLabel::SetText);
 }
 

@@ -146,9 +146,51 @@ TextLayoutData::~TextLayoutData() {
     g_object_unref(layout);
 }
 
-void TextLayoutData::Relayout() {
+namespace {
+
+// Whether the text at this size keeps inside the box without splitting a word: lines broken
+// only between words (or between characters of scripts written without spaces) fit its width,
+// and their height its height.
+bool FitsBox(PangoLayout* layout, const TextStyle& style, const std::string& text, float boxWidth,
+             float boxHeight, bool wrapping) {
     ApplyStyle(layout, style, text);
+    pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    // Half a pixel for the rounding of line heights and advances.
+    return static_cast<float>(logical.width) / PANGO_SCALE <= boxWidth + 0.5f &&
+           (boxHeight <= 0 || static_cast<float>(logical.height) / PANGO_SCALE <= boxHeight + 0.5f);
+}
+
+// The largest size, from the style's down to MIN_SHRINK of it, at which the text fits the box;
+// the smallest when none does.
+float FittedFontSize(PangoLayout* layout, TextStyle style, const std::string& text, float boxWidth,
+                     float boxHeight, bool wrapping) {
+    constexpr float MIN_SHRINK = 0.5f;
+    const float full = style.fontSize;
+    if (FitsBox(layout, style, text, boxWidth, boxHeight, wrapping)) return full;
+    float lo = full * MIN_SHRINK, hi = full;
+    style.fontSize = lo;
+    if (!FitsBox(layout, style, text, boxWidth, boxHeight, wrapping)) return lo;
+    // To a hundredth of the size: a step no eye sees.
+    while (hi - lo > full * 0.01f) {
+        style.fontSize = (lo + hi) / 2;
+        (FitsBox(layout, style, text, boxWidth, boxHeight, wrapping) ? lo : hi) = style.fontSize;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void TextLayoutData::Relayout() {
     const bool wrapping = style.wrap && boxWidth > 0;
+    TextStyle drawn = style;
+    if (style.shrinkToFit && boxWidth > 0)
+        drawn.fontSize = FittedFontSize(layout, style, text, boxWidth, boxHeight, wrapping);
+    fontSize = drawn.fontSize;
+    ApplyStyle(layout, drawn, text);
     pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
@@ -265,6 +307,9 @@ bool TextLayout::isRightToLeft() const {
 }
 int TextLayout::MissingGlyphCount() const {
     return data_->missingGlyphs;
+}
+float TextLayout::FontSize() const {
+    return data_->fontSize;
 }
 
 int CountMissingGlyphs(std::string_view utf8, const TextStyle& style) {

@@ -42,6 +42,10 @@ struct TextStyle {
     int visibleCharacters = -1;
     // BCP 47 language ("ja", "zh-CN", "ar"); picks regional glyph forms and line-break rules.
     std::string language;
+    // Text that would spill out of its box (lines taller than it, a word or an unwrapped line
+    // wider than it) is drawn at the largest size down to half of fontSize at which it fits,
+    // so a longer translation keeps inside the place made for it.
+    bool shrinkToFit = false;
 };
 
 struct TextLayoutData;
@@ -75,6 +79,8 @@ public:
     bool isRightToLeft() const;
     // Characters for which no installed font has a glyph; they are drawn as boxes.
     int MissingGlyphCount() const;
+    // The size the text is drawn at: the style's, or less when it shrank to fit its box.
+    float FontSize() const;
 
 private:
     friend class DrawSurface;

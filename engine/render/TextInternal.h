@@ -14,6 +14,7 @@ struct TextLayoutData {
     TextStyle style;
     float boxWidth = 0, boxHeight = 0;
     int missingGlyphs = 0;
+    float fontSize = 0;  // drawn at: the style's, or less when shrunk to fit
     // Where the layout's own origin goes inside the box (alignment not done by pango).
     float offsetX = 0, offsetY = 0;
 

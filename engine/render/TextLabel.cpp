@@ -28,12 +28,14 @@ void TextLabel::Render(RenderContext& context) {
     style.language = language.empty() ? TextLanguage() : language;
     style.balanceLines = balanceLines;
     style.visibleCharacters = visibleCharacters;
+    style.shrinkToFit = shrinkToFit;
     const bool styleChanged =
         rescaled || style.fontFamily != laidStyle_.fontFamily || style.bold != laidStyle_.bold ||
         !(style.color == laidStyle_.color) || style.alignment != laidStyle_.alignment ||
         style.verticalAlignment != laidStyle_.verticalAlignment || style.wrap != laidStyle_.wrap ||
         style.language != laidStyle_.language || style.fontSize != laidStyle_.fontSize ||
-        style.balanceLines != laidStyle_.balanceLines || style.visibleCharacters != laidStyle_.visibleCharacters;
+        style.balanceLines != laidStyle_.balanceLines || style.visibleCharacters != laidStyle_.visibleCharacters ||
+        style.shrinkToFit != laidStyle_.shrinkToFit;
     if (styleChanged || text != laidText_ || !(boxSize == laidBox_)) {
         laidScale_ = scale;
         layout_ = TextLayout(text, style, boxSize.x * laidScale_, boxSize.y * laidScale_);

@@ -25,6 +25,7 @@ public:
     std::string language;  // BCP 47; empty: the language of the player's texts
     bool balanceLines = false;
     int visibleCharacters = -1;  // -1: all
+    bool shrinkToFit = true;     // smaller (to half at most) rather than spill out of boxSize
 
     void SetText(std::string value) { text = std::move(value); }
     float alpha() const { return color.a; }

@@ -57,7 +57,8 @@ bool SameStyle(const TextStyle& a, const TextStyle& b) {
            a.italic == b.italic && a.color == b.color && a.alignment == b.alignment &&
            a.verticalAlignment == b.verticalAlignment && a.wrap == b.wrap &&
            a.lineSpacing == b.lineSpacing && a.language == b.language &&
-           a.balanceLines == b.balanceLines && a.visibleCharacters == b.visibleCharacters;
+           a.balanceLines == b.balanceLines && a.visibleCharacters == b.visibleCharacters &&
+           a.shrinkToFit == b.shrinkToFit;
 }
 
 }  // namespace
@@ -192,6 +193,7 @@ void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,
     style.balanceLines = label.balanceLines;
     style.visibleCharacters = label.visibleCharacters;
     style.language = TextLanguage();
+    style.shrinkToFit = label.shrinkToFit;
     const float boxW = item.rect.width * k, boxH = item.rect.height * k;
     if (!e.laidOut || e.text != label.text || !SameStyle(e.style, style) || e.boxWidth != boxW ||
         e.boxHeight != boxH) {

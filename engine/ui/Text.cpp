@@ -22,7 +22,8 @@ INKSTORY_COMPONENT(Text, "Text") {
         .Field("lineSpacing", &Text::lineSpacing)
         .Field("wrap", &Text::wrap)
         .Field("balanceLines", &Text::balanceLines)
-        .Field("visibleCharacters", &Text::visibleCharacters);
+        .Field("visibleCharacters", &Text::visibleCharacters)
+        .Field("shrinkToFit", &Text::shrinkToFit);
 }
 
 }  // namespace Engine::UI

@@ -36,6 +36,8 @@ public:
     bool wrap = true;
     bool balanceLines = false;   // even lines, no word alone on the last one
     int visibleCharacters = -1;  // draws only the first this many characters of the whole layout
+    // Drawn smaller (to half its size at most) when it would spill out of the rectangle.
+    bool shrinkToFit = true;
 };
 
 }  // namespace Engine::UI

@@ -299,6 +299,54 @@ TEST(TextTest, ChineseAndKoreanWrapAndBalanceInTheBox) {
     }
 }
 
+TEST(TextTest, ShrinkToFitKeepsTextInsideItsBox) {
+    struct Case {
+        const char* what;
+        const char* text;
+        float width, height;
+        bool wrap;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"fits as it is", "Bravo !", 300, 60, true, false},
+        {"too many lines", "Tire une goupille pour faire tomber la clé dans le coffre", 260, 60, true, true},
+        {"one word wider than the box", "Anticonstitutionnellement", 200, 200, true, true},
+        {"an unwrapped line too long", "Chargement du niveau suivant", 250, 0, false, true},
+        {"Chinese lines too tall", "拔掉一根插销，让钥匙掉进宝箱，然后打开宝箱", 200, 60, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle style = Style(24);
+        style.wrap = c.wrap;
+        style.shrinkToFit = true;
+        const TextLayout fitted(c.text, style, c.width, c.height);
+        style.shrinkToFit = false;
+        const TextLayout plain(c.text, style, c.width, c.height);
+        EXPECT_EQ(plain.FontSize(), 24.0f);
+        if (!c.shrinks) {
+            EXPECT_EQ(fitted.FontSize(), 24.0f);
+            EXPECT_EQ(fitted.Size().y, plain.Size().y);
+            continue;
+        }
+        EXPECT_LT(fitted.FontSize(), 24.0f);
+        EXPECT_GE(fitted.FontSize(), 12.0f) << "never below half";
+        EXPECT_LE(fitted.Size().x, c.width + 0.5f);
+        if (c.height > 0) EXPECT_LE(fitted.Size().y, c.height + 0.5f);
+        // The largest size that fits: a little larger spills out.
+        TextStyle larger = style;
+        larger.fontSize = fitted.FontSize() * 1.03f;
+        larger.wrap = c.wrap;
+        const TextLayout over(c.text, larger, c.width, c.height);
+        EXPECT_TRUE(over.Size().y > c.height + 0.5f || over.Size().x > c.width + 0.5f ||
+                    over.LineCount() > fitted.LineCount())
+            << fitted.FontSize();
+    }
+    // What fits at no size down to half is drawn at half, the smallest it goes.
+    TextStyle style = Style(24);
+    style.shrinkToFit = true;
+    EXPECT_EQ(TextLayout(ENGLISH, style, 80, 20).FontSize(), 12.0f);
+}
+
 TEST(TextTest, ATypedRevealShowsACombiningMarkWithItsLetter) {
     // Vietnamese written with combining marks (decomposed): "Việt" is V i e U+0302 U+0323 t.
     const char* decomposed = "Vie\xCC\x82\xCC\xA3t Nam";
