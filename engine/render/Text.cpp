@@ -75,6 +75,51 @@ const char* SkipMarks(const char* at, const char* end) {
     return at;
 }
 
+struct CjkFace {
+    const char* face;
+    bool cjkLanguage;  // the language is written in that face's script
+};
+
+CjkFace CjkFaceOf(std::string_view language) {
+    std::string tag(language);
+    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
+        return c == '_' ? '-' : static_cast<char>(g_ascii_tolower(static_cast<char>(c)));
+    });
+    const auto starts = [&](const char* prefix) { return tag.rfind(prefix, 0) == 0; };
+    if (starts("ko")) return {"Noto Sans CJK KR", true};
+    if (starts("zh-tw") || starts("zh-hant") || starts("zh-hk")) return {"Noto Sans CJK TC", true};
+    if (starts("zh")) return {"Noto Sans CJK SC", true};
+    return {"Noto Sans CJK JP", starts("ja")};
+}
+
+// Ellipses and dashes that Chinese, Japanese and Korean set as full-width marks, centred on
+// the line; the Latin face, first in the list, has them too, but sitting on the baseline.
+bool IsCjkSetMark(gunichar c) {
+    return c == 0x2026 || c == 0x2025 || c == 0x22EF || c == 0x2014 || c == 0x2015;
+}
+
+// Korean breaks a line between words, never inside one as pango would between two syllables.
+// Breaks stay allowed at spaces, and inside words of other scripts.
+void KeepKoreanWordsWhole(PangoAttrList* attributes, const std::string& text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* at = begin; at < end;) {
+        if (g_unichar_isspace(g_utf8_get_char(at))) {
+            at = g_utf8_next_char(at);
+            continue;
+        }
+        const char* word = at;
+        bool hangul = false;
+        for (; at < end && !g_unichar_isspace(g_utf8_get_char(at)); at = g_utf8_next_char(at))
+            hangul = hangul || g_unichar_get_script(g_utf8_get_char(at)) == G_UNICODE_SCRIPT_HANGUL;
+        if (!hangul) continue;
+        PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+        whole->start_index = static_cast<guint>(word - begin);
+        whole->end_index = static_cast<guint>(at - begin);
+        pango_attr_list_insert(attributes, whole);
+    }
+}
+
 void ApplyStyle(PangoLayout* layout, const TextStyle& style, const std::string& text) {
     PangoFontDescription* font = pango_font_description_new();
     const std::string families = style.fontFamily == DEFAULT_FONT_FAMILIES
@@ -93,6 +138,17 @@ void ApplyStyle(PangoLayout* layout, const TextStyle& style, const std::string& 
     if (!style.language.empty())
         pango_attr_list_insert(attributes, pango_attr_language_new(
                                                pango_language_from_string(style.language.c_str())));
+    if (const CjkFace cjk = CjkFaceOf(style.language);
+        cjk.cjkLanguage && style.fontFamily == DEFAULT_FONT_FAMILIES) {
+        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+            if (!IsCjkSetMark(g_utf8_get_char(at))) continue;
+            PangoAttribute* face = pango_attr_family_new(cjk.face);
+            face->start_index = static_cast<guint>(at - text.data());
+            face->end_index = static_cast<guint>(g_utf8_next_char(at) - text.data());
+            pango_attr_list_insert(attributes, face);
+        }
+    }
+    KeepKoreanWordsWhole(attributes, text);
     if (style.visibleCharacters >= 0) {
         const glong total = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
         if (style.visibleCharacters < total) {
@@ -302,6 +358,15 @@ Vec2 TextLayout::Size() const {
 int TextLayout::LineCount() const {
     return pango_layout_get_line_count(data_->layout);
 }
+std::vector<std::string> TextLayout::Lines() const {
+    std::vector<std::string> lines;
+    const char* text = pango_layout_get_text(data_->layout);
+    for (GSList* l = pango_layout_get_lines_readonly(data_->layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        lines.emplace_back(text + line->start_index, static_cast<size_t>(line->length));
+    }
+    return lines;
+}
 bool TextLayout::isRightToLeft() const {
     return FirstLineIsRightToLeft(data_->layout);
 }
@@ -344,16 +409,7 @@ std::vector<std::string> FontFamiliesUsed(std::string_view utf8, const TextStyle
 }
 
 std::string DefaultFontFamilies(std::string_view language) {
-    std::string tag(language);
-    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
-        return c == '_' ? '-' : static_cast<char>(g_ascii_tolower(static_cast<char>(c)));
-    });
-    const auto starts = [&](const char* prefix) { return tag.rfind(prefix, 0) == 0; };
-    const char* cjk = "Noto Sans CJK JP";
-    if (starts("ko")) cjk = "Noto Sans CJK KR";
-    else if (starts("zh-tw") || starts("zh-hant") || starts("zh-hk")) cjk = "Noto Sans CJK TC";
-    else if (starts("zh")) cjk = "Noto Sans CJK SC";
-    return std::string("Noto Sans, Noto Sans Arabic, ") + cjk + ", DejaVu Sans";
+    return std::string("Noto Sans, Noto Sans Arabic, ") + CjkFaceOf(language).face + ", DejaVu Sans";
 }
 
 namespace {

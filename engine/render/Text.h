@@ -75,6 +75,8 @@ public:
     // Size of the laid-out text (line boxes, not ink) in pixels.
     Vec2 Size() const;
     int LineCount() const;
+    // The text of each line as it was broken, with the spaces at its ends.
+    std::vector<std::string> Lines() const;
     // True when the first paragraph reads right to left.
     bool isRightToLeft() const;
     // Characters for which no installed font has a glyph; they are drawn as boxes.

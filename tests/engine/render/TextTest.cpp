@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -404,6 +405,89 @@ TEST(TextTest, EachCjkLanguageHasItsOwnFace) {
         return p;
     };
     EXPECT_GT(CountDifferentPixels(draw("zh-cn"), draw("ja")), 50);
+}
+
+// The words of a text split at its spaces.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+TEST(TextTest, KoreanBreaksOnlyBetweenWords) {
+    struct Case {
+        const char* text;
+        const char* language;
+        float width;
+    };
+    const Case cases[] = {
+        {"사과를 왼쪽부터 차례로 눌러요. 마지막 사과는 바구니에 넣어요!", "ko", 230},
+        {"잉키가 네가 자랑스럽대! 계속 힘내!", "ko", 150},
+        // Korean words stay whole whatever language the layout is told.
+        {"바구니에 넣어요 Tap the basket", "en", 120},
+        // A word wider than the box keeps whole and runs over rather than break.
+        {"안녕 자랑스러워요자랑스러워요", "ko", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle style = Style(24);
+        style.language = c.language;
+        const TextLayout layout(c.text, style, c.width);
+        ASSERT_GE(layout.LineCount(), 2);
+        std::vector<std::string> broken;
+        for (const std::string& line : layout.Lines()) {
+            for (std::string& word : Words(line)) broken.push_back(std::move(word));
+        }
+        EXPECT_EQ(broken, Words(c.text)) << "a word was broken at a line end";
+    }
+    // Scripts written without spaces still break between characters.
+    TextStyle chinese = Style(24);
+    chinese.language = "zh-cn";
+    EXPECT_GE(TextLayout("从左到右点苹果，再把最后一个苹果放进篮子里吧！", chinese, 150).LineCount(), 3);
+}
+
+TEST(TextTest, ChineseJapaneseAndKoreanCentreTheEllipsisAndTheDash) {
+    struct Case {
+        const char* language;
+        const char* face;  // that draws the marks
+        bool centred;
+    };
+    const Case cases[] = {
+        {"zh-cn", "Noto Sans CJK SC", true}, {"ja", "Noto Sans CJK JP", true},
+        {"ko", "Noto Sans CJK KR", true},    {"zh-TW", "Noto Sans CJK TC", true},
+        {"en", "Noto Sans", false},          {"fr", "Noto Sans", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        TextStyle style = Style(48);
+        style.language = c.language;
+        for (const char* marks : {"……", "——"}) {
+            EXPECT_EQ(FontFamiliesUsed(marks, style), std::vector<std::string>{c.face}) << marks;
+        }
+        // Where the dots sit against a letter of the same line: at its foot or at its middle.
+        const TextLayout letter("口", style), dots("口……", style);
+        const InkBounds box = DrawAndFindInk(letter, 200, 90);
+        Picture p = Picture::Create(300, 90, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        surface.DrawText(dots, {0, 0});
+        Picture onlyDots = Picture::Create(300, 90, PictureFormat::rgba32, WHITE);
+        for (int y = 0; y < 90; ++y) {
+            for (int x = box.right + 2; x < 300; ++x) onlyDots.SetPixel(x, y, p.GetPixel(x, y));
+        }
+        const InkBounds ink = FindInk(onlyDots, WHITE);
+        ASSERT_GT(ink.count, 0);
+        const float middle = (box.top + box.bottom) / 2.0f;
+        const float at = (ink.top + ink.bottom) / 2.0f;
+        // On the baseline a quarter of the letter's height or more below its middle.
+        if (c.centred) EXPECT_LT(std::fabs(at - middle), 4) << "dots at " << at << ", middle " << middle;
+        else EXPECT_GT(at - middle, (box.bottom - box.top) / 4.0f) << "dots at " << at << ", middle " << middle;
+    }
+    // A style that names its own families keeps them for the marks too.
+    TextStyle own = Style(48);
+    own.fontFamily = "DejaVu Sans";
+    own.language = "zh-cn";
+    EXPECT_EQ(FontFamiliesUsed("……", own), std::vector<std::string>{"DejaVu Sans"});
 }
 
 // The sample every reviewer looks at: three scripts, wrapped, in their own directions.
