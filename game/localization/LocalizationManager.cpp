@@ -1,5 +1,7 @@
 #include "game/localization/LocalizationManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/PreferenceStore.h"
@@ -46,6 +48,11 @@ const LanguageColumn* Find(SystemLanguage language) {
     return nullptr;
 }
 
+std::optional<SystemLanguage>& StartLanguage() {
+    static std::optional<SystemLanguage> language;
+    return language;
+}
+
 std::string LevelIdText(Data::LevelId id) {
     return std::to_string(id.chapter) + "_" + std::to_string(id.hub) + "_" +
            std::to_string(id.level);
@@ -72,6 +79,23 @@ const std::vector<SystemLanguage>& LocalizationManager::TableLanguages() {
     return languages;
 }
 
+std::optional<SystemLanguage> LocalizationManager::LanguageNamed(std::string_view name) {
+    const auto same = [name](std::string_view known) {
+        return std::equal(known.begin(), known.end(), name.begin(), name.end(), [](char a, char b) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(a) == lower(b);
+        });
+    };
+    for (size_t i = 0; i < TABLE_LANGUAGE_COUNT; ++i) {
+        if (same(COLUMNS[i].columnId) || same(COLUMNS[i].tag)) return COLUMNS[i].language;
+    }
+    return std::nullopt;
+}
+
+void LocalizationManager::SetStartLanguage(std::optional<SystemLanguage> language) {
+    StartLanguage() = language;
+}
+
 std::string LocalizationManager::GetLanguageShownName(SystemLanguage language) {
     const LanguageColumn* c = Find(language);
     return c ? c->shownName : Engine::SystemLanguageName(language);
@@ -83,13 +107,17 @@ Engine::PreferenceStore& LocalizationManager::Store() const {
 
 void LocalizationManager::Awake() {
     int stored = Store().GetInt(LANGUAGE_KEY, -1);
-    // The device's language is only a guess, so it is not written back as a choice.
-    currentLanguage =
+    // The device's language is only a guess, and the start language a run's, so neither is
+    // written back as a choice.
+    if (StartLanguage()) currentLanguage = *StartLanguage();
+    else currentLanguage =
         stored == -1 ? Engine::Device::GetSystemLanguage() : static_cast<SystemLanguage>(stored);
     ConstructLocalizationDict(currentLanguage);
 }
 
 void LocalizationManager::SetLanguage(SystemLanguage targetLanguage) {
+    // A manager made later (another scene's) keeps the player's choice, not the run's start.
+    StartLanguage().reset();
     currentLanguage = targetLanguage;
     Store().SetInt(LANGUAGE_KEY, static_cast<int>(targetLanguage));
     ConstructLocalizationDict(currentLanguage);

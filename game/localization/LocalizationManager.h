@@ -1,8 +1,10 @@
 #pragma once
 // All player-visible texts of the current language, in one table from text id to text. The
-// language is the saved choice, else the device's system language; switching rebuilds the
-// whole table before OnLocalizationChanged, so listeners that re-read see the new language.
+// language is the one the run was started in (the host's --language), else the saved choice,
+// else the device's system language; switching rebuilds the whole table before
+// OnLocalizationChanged, so listeners that re-read see the new language.
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +69,12 @@ public:
     // The languages with a column of their own in the text tables, in the list's order
     // (Arabic, Chinese, English, French, Japanese, Korean, Portuguese, Spanish, Vietnamese).
     static const std::vector<Engine::SystemLanguage>& TableLanguages();
+    // The table language named by its column id or its tag, in any case ("FR", "fr", "zh-CN",
+    // "SP", "es"); nothing for a name of no column.
+    static std::optional<Engine::SystemLanguage> LanguageNamed(std::string_view name);
+    // The language every manager starts in from now on, over the saved choice and the device,
+    // without storing it; the player's own choice (SetLanguage) ends it. Process-wide.
+    static void SetStartLanguage(std::optional<Engine::SystemLanguage> language);
 
     // The store used; the process-wide store unless a test sets another before Awake.
     Engine::PreferenceStore* preferences = nullptr;

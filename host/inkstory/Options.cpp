@@ -7,7 +7,8 @@ namespace Host {
 std::string Usage() {
     return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats] [--mix-report]\n"
-           "                [--seed N] [--frame-digests FILE] [--backend URL] [--offline] [--ad-fault KIND=FAULT]\n"
+           "                [--seed N] [--frame-digests FILE] [--language XX] [--backend URL] [--offline]\n"
+           "                [--ad-fault KIND=FAULT]\n"
            "  --headless        no window; a virtual clock, so runs repeat exactly\n"
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
@@ -22,6 +23,7 @@ std::string Usage() {
            "  --mix-report      headless: mix the game's sound and print at exit its peak, clipped samples and jumps\n"
            "  --seed N          the random seed (0 to 4294967295); headless runs use 1 unless given\n"
            "  --frame-digests FILE  write each frame's number and a hash of its pixels to FILE\n"
+           "  --language XX     start in this language (AR, EN, FR, JA, KO, PT, SP, VI, ZH), not storing it\n"
            "  --backend URL     the publisher backend to talk to (an http or https base URL)\n"
            "  --offline         the device reports no network (a headless run without --backend is offline)\n"
            "  --ad-fault KIND=FAULT  the desktop ad network misbehaves for banner, interstitial or rewarded ads:\n"
@@ -98,6 +100,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value("--frame-digests");
             if (!v) return std::nullopt;
             o.frameDigests = *v;
+        } else if (a == "--language") {
+            const std::string* v = value("--language");
+            if (!v) return std::nullopt;
+            o.language = *v;
         } else if (a == "--scene-file") {
             const std::string* v = value("--scene-file");
             if (!v) return std::nullopt;

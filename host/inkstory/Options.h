@@ -22,6 +22,7 @@ struct Options {
     std::string frameDigests;        // a file that gets one line per frame: its number and a hash of its pixels
     bool stats = false;              // print frame-time statistics at exit (drawing turned on)
     bool mixReport = false;          // headless: mix the sound and print at exit what a listener would hear wrong
+    std::optional<std::string> language;  // a column id or tag of the texts; none: the saved choice, else the device's
     std::string backend;             // empty: the settings asset's backend
     bool offline = false;            // the device reports no network
     std::vector<std::pair<std::string, std::string>> adFaults;  // ad kind, fault of the desktop ad network

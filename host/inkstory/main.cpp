@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
 #include "game/korvane/Korvane.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/util/GameRandom.h"
 #include "host/inkstory/FrameStats.h"
 #include "host/inkstory/GameHost.h"
@@ -48,6 +49,16 @@ int Run(const Host::Options& options) {
     } else if (!options.backend.empty()) {
         Engine::DesktopDeviceFacts::SetReachabilityOverride(
             [] { return Engine::NetworkReachability::reachableViaLocalAreaNetwork; });
+    }
+
+    if (options.language) {
+        auto language = Localization::LocalizationManager::LanguageNamed(*options.language);
+        if (!language) {
+            std::fprintf(stderr, "inkstory: --language %s: the languages are AR, EN, FR, JA, KO, PT, SP, VI and ZH\n",
+                         options.language->c_str());
+            return 64;
+        }
+        Localization::LocalizationManager::SetStartLanguage(language);
     }
 
     for (const auto& [kindName, faultName] : options.adFaults) {

@@ -138,7 +138,10 @@ protected:
     Engine::World world;
 
     void SetUp() override { Engine::Device::SetSystemLanguageForTesting(SystemLanguage::English); }
-    void TearDown() override { Engine::Device::SetSystemLanguageForTesting(std::nullopt); }
+    void TearDown() override {
+        Engine::Device::SetSystemLanguageForTesting(std::nullopt);
+        LocalizationManager::SetStartLanguage(std::nullopt);
+    }
 
     // Wakes a manager with the given tables, as the Boot scene does.
     LocalizationManager* StartManager(std::vector<std::string> tables = {TEXTS}) {
@@ -191,6 +194,20 @@ TEST_F(LocalizationTest, TheSavedChoiceWinsOverTheDevice) {
     auto* m = StartManager();
     EXPECT_EQ(m->CurrentLanguage(), SystemLanguage::Korean);
     EXPECT_EQ(m->GetLocalizedTextWithId("HELLO"), "안녕");
+}
+
+TEST_F(LocalizationTest, TheStartLanguageWinsUntilThePlayerChoosesAndIsNeverStored) {
+    Engine::Device::SetSystemLanguageForTesting(SystemLanguage::Spanish);
+    prefs->SetInt("language", static_cast<int>(SystemLanguage::English));
+    LocalizationManager::SetStartLanguage(SystemLanguage::Korean);
+    auto* first = StartManager();
+    EXPECT_EQ(first->CurrentLanguage(), SystemLanguage::Korean);
+    EXPECT_EQ(first->GetLocalizedTextWithId("HELLO"), "안녕");
+    EXPECT_EQ(prefs->GetInt("language", -1), static_cast<int>(SystemLanguage::English));
+    // Another scene's manager starts in it too, until the player picks a language.
+    EXPECT_EQ(StartManager()->CurrentLanguage(), SystemLanguage::Korean);
+    first->SetLanguage(SystemLanguage::Spanish);
+    EXPECT_EQ(StartManager()->GetLocalizedTextWithId("HELLO"), "Hola");
 }
 
 TEST_F(LocalizationTest, AStoredNumberOutsideTheListReadsTheFirstColumn) {
@@ -425,6 +442,26 @@ TEST(LocalizationNamesTest, ColumnsShownNamesAndDrawAnswerIds) {
     }
     EXPECT_EQ(LocalizationManager::GetDrawAnswerID("Hot Air Balloon"),
               "DRAW_ANSWER_ Hot Air Balloon");
+}
+
+TEST(LocalizationNamesTest, ALanguageIsNamedByItsColumnOrItsTagInAnyCase) {
+    const std::pair<const char*, std::optional<SystemLanguage>> cases[] = {
+        {"FR", SystemLanguage::French},     {"fr", SystemLanguage::French},
+        {"SP", SystemLanguage::Spanish},    {"es", SystemLanguage::Spanish},
+        {"zh", SystemLanguage::Chinese},    {"zh-CN", SystemLanguage::Chinese},
+        {"Ko", SystemLanguage::Korean},     {"VI", SystemLanguage::Vietnamese},
+        {"EN", SystemLanguage::English},    {"ar", SystemLanguage::Arabic},
+        {"JA", SystemLanguage::Japanese},   {"pt", SystemLanguage::Portuguese},
+        // Not a column of the tables, or only part of a name.
+        {"DE", std::nullopt}, {"", std::nullopt}, {"F", std::nullopt}, {"FRA", std::nullopt},
+        {"zh-", std::nullopt}, {"zh-cnx", std::nullopt},
+    };
+    for (auto [name, language] : cases) {
+        EXPECT_EQ(LocalizationManager::LanguageNamed(name), language) << '"' << name << '"';
+    }
+    for (SystemLanguage language : LocalizationManager::TableLanguages()) {
+        EXPECT_EQ(LocalizationManager::LanguageNamed(LocalizationManager::GetLanguageId(language)), language);
+    }
 }
 
 }  // namespace
