@@ -22,6 +22,14 @@
 
 namespace Utility {
 
+namespace {
+// Each move of the bot with the frame it is made at, so a picture of any moment of a run
+// (--frames N --screenshot) can be found in its log.
+void Say(Engine::World& world, const std::string& what) {
+    Engine::Log::Info("Autoplay: " + what + " (frame " + std::to_string(world.time().frameCount) + ")");
+}
+}  // namespace
+
 // The bot's finger: gestures queued on the scripted input from the next frame on.
 class Autoplay::Hand final : public InGame::BotHand {
 public:
@@ -55,7 +63,7 @@ private:
     }
     void Made(const std::string& what) {
         ++bot_.taps_;
-        Engine::Log::Info("Autoplay: " + what);
+        Say(bot_.world(), what);
     }
     Autoplay& bot_;
 };
@@ -103,7 +111,7 @@ void Autoplay::TapScreen(Engine::Vec2 position, const std::string& what) {
     if (!script) return;
     handFreeAt_ = script->Tap(world().time().frameCount + 1, 0, position, 2);
     ++taps_;
-    Engine::Log::Info("Autoplay: " + what);
+    Say(world(), what);
 }
 
 namespace {
@@ -272,7 +280,7 @@ void Autoplay::Update() {
         // A cut scene waits for Next: press it as the button's own click would.
         next->Submit();
         ++taps_;
-        Engine::Log::Info("Autoplay: press '" + next->gameObject().name + "'");
+        Say(world(), "press '" + next->gameObject().name + "'");
         situation_ = Situation();
         situationSince_ = clock;
         busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);

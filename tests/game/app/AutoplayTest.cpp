@@ -163,7 +163,12 @@ TEST_F(AutoplayTest, AnAnswerWithoutASolverIsPlayedByAnotherPieceOfTheMinigame) 
     Play();
     EXPECT_EQ(launcher->launches, 1);
     EXPECT_TRUE(puzzle->IsFinished());
-    EXPECT_TRUE(log.Contains("Autoplay: drag launcher")) << log.Dump();
+    // The move is told with the frame it was made in; its finger comes down at the next one.
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(ownWorld->Subsystem<Engine::Input>().backend());
+    ASSERT_NE(script, nullptr);
+    ASSERT_FALSE(script->entries().empty());
+    const uint64_t down = script->entries().front().frame;
+    EXPECT_TRUE(log.Contains("Autoplay: drag launcher (frame " + std::to_string(down - 1) + ")")) << log.Dump();
 }
 
 TEST_F(AutoplayTest, AMinigameNoSolverKnowsIsReportedOnceAndTheBotGivesUp) {
