@@ -3,6 +3,7 @@
 // the device, closing; and the headless pieces: screenshots and single scene files.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +66,23 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+        // The number arrives as a line once the server is up; a read cut short by a signal or
+        // a line in two pieces is read on, and a server that never tells is killed, never
+        // waited on while it runs (a run once hung here with the server up and silent).
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd waiting{fds[0], POLLIN, 0};
+            if (poll(&waiting, 1, 200) <= 0) continue;
+            char buffer[32];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n > 0) line.append(buffer, static_cast<size_t>(n));
+        }
         close(fds[0]);
-        if (n > 1) return std::string(buffer, static_cast<size_t>(n - 1));
+        const size_t end = line.find('\n');
+        if (end != std::string::npos && end > 0) return line.substr(0, end);
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
         return {};
