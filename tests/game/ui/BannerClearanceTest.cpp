@@ -1,9 +1,10 @@
-// Nothing a player must touch in the story lies under the ad banner. The banner takes every
-// touch that lands on it, so a board, a target or a button reaching under it is cut off there: a
-// star drawn to the bottom of a slate ends on the banner and is misread. Each minigame is played
-// in process to its start, and each HUB to its first cut scene's Next, with the banner showing;
-// the screen is probed through the real event system: wherever the banner is the topmost hit,
-// nothing of the scene may be hit beneath it.
+// Nothing a player must touch in the story lies under the ad banner or the skip-level offer. The
+// banner takes every touch that lands on it, so a board, a target or a button reaching under it
+// is cut off there: a star drawn to the bottom of a slate ends on the banner and is misread. The
+// offer, shown once a minigame is lost, hides what lies under its bubble and label, and its
+// button takes the touches there. Each minigame is played in process to its start, and each HUB
+// to its first cut scene's Next, with the banner (or the offer) showing; the screen is probed
+// through the real event system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "engine/input/EventSystem.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/SkipLevelButton.h"
 #include "tests/support/ScenePlay.h"
 
 namespace {
@@ -58,6 +61,16 @@ struct Probe {
     std::map<std::string, int> covered;  // the scene's objects hit beneath, with their probe points
     bool overlayOnTop = false;
 
+    // The scene's objects among the hits of one point, the overlay's own left out.
+    void Count(const std::vector<Engine::RaycastResult>& hits, const Engine::GameObject& overlay, const std::string& scene) {
+        for (const auto& hit : hits) {
+            const Engine::GameObject* g = hit.gameObject.Get();
+            if (!g || Within(*g, overlay)) continue;
+            const Engine::Scene* s = g->scene();
+            if (s && s->name() == scene) ++covered[PathOf(*g)];
+        }
+    }
+
     ::testing::AssertionResult Clear(const std::string& what) const {
         if (!overlayOnTop) return ::testing::AssertionFailure() << what << " takes no touch: the probe proves nothing";
         if (covered.empty()) return ::testing::AssertionSuccess();
@@ -81,23 +94,49 @@ Probe ProbeUnder(TestPlay::ScenePlay& play, const Engine::GameObject& overlay, c
             const Engine::GameObject* first = hits.empty() ? nullptr : hits.front().gameObject.Get();
             if (!first || !Within(*first, overlay)) continue;
             probe.overlayOnTop = true;
-            for (const auto& hit : hits) {
-                const Engine::GameObject* g = hit.gameObject.Get();
-                if (!g || Within(*g, overlay)) continue;
-                const Engine::Scene* s = g->scene();
-                if (s && s->name() == scene) ++probe.covered[PathOf(*g)];
-            }
+            probe.Count(hits, overlay, scene);
         }
     }
     return probe;
 }
 
-float TopOf(const Engine::UI::RectTransform& rect) {
+struct ScreenRect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+ScreenRect RectOf(const Engine::UI::RectTransform& rect) {
     Engine::Vec2 corners[4];
     rect.GetScreenCorners(corners);
-    float top = 0;
-    for (const auto& c : corners) top = std::max(top, c.y);
-    return top;
+    ScreenRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const auto& c : corners) {
+        r.left = std::min(r.left, c.x), r.right = std::max(r.right, c.x);
+        r.bottom = std::min(r.bottom, c.y), r.top = std::max(r.top, c.y);
+    }
+    return r;
+}
+
+float TopOf(const Engine::UI::RectTransform& rect) { return RectOf(rect).top; }
+
+// What the scene offers to touch under the parts of `overlay` that draw: hidden under a bubble
+// or a label, or taken by a button, it is lost to the player either way.
+Probe ProbeUnderDrawn(TestPlay::ScenePlay& play, Engine::GameObject& overlay, const std::string& scene) {
+    constexpr int STEP = 6;
+    auto& events = play.world().Subsystem<Engine::EventSystem>();
+    std::vector<ScreenRect> drawn;
+    for (auto* g : overlay.GetComponentsInChildren<Engine::UI::Graphic>())
+        if (auto* rect = g->gameObject().GetComponent<Engine::UI::RectTransform>()) drawn.push_back(RectOf(*rect));
+    Probe probe;
+    std::vector<Engine::RaycastResult> hits;
+    for (const ScreenRect& r : drawn) {
+        probe.overlayOnTop = probe.overlayOnTop || (r.right > r.left && r.top > r.bottom);
+        for (float y = r.bottom + STEP / 2.0f; y < r.top; y += STEP)
+            for (float x = r.left + STEP / 2.0f; x < r.right; x += STEP) {
+                hits.clear();
+                events.RaycastAll({x, y}, hits);
+                probe.Count(hits, overlay, scene);
+            }
+    }
+    return probe;
 }
 
 class Clearance : public ::testing::TestWithParam<std::string> {
@@ -123,6 +162,19 @@ TEST_P(MinigameClearance, NothingToTouchLiesUnderTheBanner) {
     const float bannerTop = TopOf(*strip);
     ASSERT_GT(bannerTop, 0) << "the strip has no height";
     EXPECT_TRUE(ProbeUnder(play, strip->transform().root()->gameObject(), scene, bannerTop).Clear("the banner"));
+}
+
+TEST_P(MinigameClearance, NothingToTouchLiesUnderTheSkipOffer) {
+    const std::string& scene = GetParam();
+    ASSERT_TRUE(play.PlayLevelOf(scene));
+    // The offer as a lost minigame shows it: the scene reloads as it started, the offer on.
+    auto* skip = play.Get<UI::SkipLevelOffer>("SkipLevel");
+    ASSERT_NE(skip, nullptr) << "the frame has no skip-level offer";
+    Engine::GameObject* offer = skip->offer.Get();
+    ASSERT_NE(offer, nullptr);
+    offer->SetActive(true);
+    play.Frames(1);
+    EXPECT_TRUE(ProbeUnderDrawn(play, *offer, scene).Clear("the skip-level offer"));
 }
 
 TEST_P(HubClearance, TheCutSceneButtonsLieAboveTheBanner) {
