@@ -166,7 +166,7 @@ TEST_F(TextContrast, TheFirstTwoPlacesAndTheirMinigamesAndWinsAreReadable) {
 
 // Every place, every minigame and every win screen of the story, as the bot plays it through:
 // each place's first cut scene line, each minigame's objective as it begins and each place's
-// first win screen. The bot waits while a moment is measured, so nothing moves on meanwhile.
+// first win screen; and every minigame's win is followed by the win screen. The bot waits while a moment is measured, so nothing moves on meanwhile.
 TEST_F(TextContrast, EveryPlaceMinigameAndWinScreenOfTheStoryIsReadable) {
     auto& render = Engine::RenderSystem::Of(play.world());
     render.SetScreenRendering(false);  // drawn only at the moments measured: the story is long
@@ -201,10 +201,13 @@ TEST_F(TextContrast, EveryPlaceMinigameAndWinScreenOfTheStoryIsReadable) {
         render.SetScreenRendering(false);
     };
 
-    std::set<std::string> places, minigames, wins;
+    std::set<std::string> places, minigames, wins, wonOnScreen;
+    std::string lastMinigame;
     while (!play.world().quitRequested() && play.world().time().time < 1500) {
         play.Frames(1);
         const std::string hub = loaded("Hub_"), minigame = loaded("Mini_");
+        if (!minigame.empty()) lastMinigame = minigame;
+        if (!lastMinigame.empty() && winWaits()) wonOnScreen.insert(lastMinigame);
         if (!minigame.empty() && !minigames.count(minigame) && !covered()) {
             minigames.insert(minigame);
             bot->SetEnabled(false);
@@ -242,6 +245,8 @@ TEST_F(TextContrast, EveryPlaceMinigameAndWinScreenOfTheStoryIsReadable) {
             EXPECT_TRUE(places.count(name)) << name << "'s cut scene was never measured";
         } else {
             EXPECT_TRUE(minigames.count(name)) << name << " was never measured";
+            // A win the player cannot see is a level that ends on nothing.
+            EXPECT_TRUE(wonOnScreen.count(name)) << name << " was won without the win screen";
         }
     }
 }
