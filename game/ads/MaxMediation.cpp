@@ -373,6 +373,7 @@ void MaxMediation::ShowInterstitial(std::function<void()> callbackClosed) {
             interstitialDisplayed_ = false;
             interstitialShownAt_ = RealNow();
             isShowingInterstitial = true;
+            UpdateCovering();
             Sdk().ShowInterstitial(_loadedInterstitialAdUnit);
             if (waitingInterstitial.id) world().routines().Stop(waitingInterstitial);
             waitingInterstitial = StartRoutine(WaitInterstitialClosed());
@@ -382,8 +383,16 @@ void MaxMediation::ShowInterstitial(std::function<void()> callbackClosed) {
     if (callbackClosed) callbackClosed();
 }
 
+void MaxMediation::UpdateCovering() {
+    const bool covering = isShowingInterstitial || isRewardedVideoShowing;
+    if (covering == covering_) return;
+    covering_ = covering;
+    if (FullScreenAdEvent) FullScreenAdEvent->Raise(covering);
+}
+
 Engine::Routine MaxMediation::WaitInterstitialClosed() {
     while (isShowingInterstitial) co_await Engine::NextFrame();
+    UpdateCovering();
     // Forgotten before it runs: a callback that asks for the next ad gets a clean slate.
     auto closed = std::move(InterstitialClosedCallback);
     InterstitialClosedCallback = nullptr;
@@ -489,6 +498,7 @@ void MaxMediation::ShowRewardedVideo(std::function<void(bool)> rewardedCallback,
         isRewardedFailedToDisplay = false;
         rewardedDisplayed_ = false;
         rewardedShownAt_ = RealNow();
+        UpdateCovering();
         if (initRequested_) Sdk().ShowRewardedAd(_loadedRVAdUnit);
         if (waitingRewardedVideo.id) world().routines().Stop(waitingRewardedVideo);
         waitingRewardedVideo = StartRoutine(WaitRewardedClosed());
@@ -499,6 +509,7 @@ void MaxMediation::ShowRewardedVideo(std::function<void(bool)> rewardedCallback,
 
 Engine::Routine MaxMediation::WaitRewardedClosed() {
     while (isRewardedVideoShowing) co_await Engine::NextFrame();
+    UpdateCovering();
     auto closed = std::move(rewardedVideoClosedCallback);
     rewardedVideoClosedCallback = nullptr;
     if (closed) closed();
@@ -589,6 +600,7 @@ MaxMediation& MaxMediation::Front() {
 INKSTORY_COMPONENT(Korvane::MaxMediation, "MaxMediation") {
     using Korvane::MaxMediation;
     type.Field("LoadingEvent", &MaxMediation::LoadingEvent)
+        .Field("FullScreenAdEvent", &MaxMediation::FullScreenAdEvent)
         .Field("bannerBackground", &MaxMediation::bannerBackground)
         .Field("androidBannerAdUnit", &MaxMediation::androidBannerAdUnit)
         .Field("androidInterstitialAdUnit", &MaxMediation::androidInterstitialAdUnit)

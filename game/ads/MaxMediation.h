@@ -39,6 +39,9 @@ public:
 
     // Settings made in the scene.
     std::shared_ptr<Events::BoolEvent> LoadingEvent;  // true when a rewarded ad starts, false when its flow ends
+    // True when an interstitial or a rewarded ad starts to cover the game, false once it is gone
+    // (closed, failed or given up): the game's music waits under it.
+    std::shared_ptr<Events::BoolEvent> FullScreenAdEvent;
     Engine::Color bannerBackground{0.88235295f, 0.88235295f, 0.88235295f, 0};
     std::vector<std::string> androidBannerAdUnit, androidInterstitialAdUnit, androidRVAdUnit;
     std::vector<std::string> iOSBannerAdUnit, iOSInterstitialAdUnit, iOSRVAdUnit;
@@ -86,6 +89,7 @@ public:
     void ShowBanner();
     void HideBanner();
     bool IsRewardedVideoReady() const { return isRewardedVideoReady; }
+    bool IsFullScreenAdShowing() const { return covering_; }
 
     // `callbackClosed` runs once: after the ad closed, or at once when none is shown. A request
     // made while an interstitial is on screen is dropped and never calls back.
@@ -163,6 +167,9 @@ private:
     void OnRewardedReward(std::string unit);
     void OnRewardedRevenue(std::string unit, Engine::AdInfo info);
 
+    // Says FullScreenAdEvent when whether an ad covers the game has changed.
+    void UpdateCovering();
+
     static const std::string& First(const std::vector<std::string>& units);
 
     std::vector<std::pair<const void*, std::string>> registeredLoaded_;
@@ -173,6 +180,7 @@ private:
     double interstitialLoadSince_ = -1, rewardedLoadSince_ = -1, bannerLoadSince_ = -1;
     double interstitialShownAt_ = -1, rewardedShownAt_ = -1;
     bool interstitialDisplayed_ = false, rewardedDisplayed_ = false;
+    bool covering_ = false;
 };
 
 }  // namespace Korvane

@@ -175,7 +175,39 @@ void SoundSystem::Changed() {
 }
 
 void SoundSystem::SetParameter(const char* parameter, float value) {
+    levels_[parameter] = value;
+    // Kept for when the ad has gone; a setting changed meanwhile is not lost.
+    if (coveredByAd_ && IsLoopChannel(parameter)) value = 0;
     if (Mixer) Mixer->SetFloat(parameter, processMixerValue(value));
+}
+
+bool SoundSystem::IsLoopChannel(const std::string& parameter) {
+    return parameter == "MusicVolume" || parameter == "AmbienceVolume";
+}
+
+void SoundSystem::OnFullScreenAd(bool covering) {
+    if (!claimed_ || covering == coveredByAd_) return;
+    coveredByAd_ = covering;
+    // Silence at the mixer also holds what starts while the ad shows (a cross-fade, a loop).
+    for (const char* parameter : {"MusicVolume", "AmbienceVolume"}) {
+        auto it = levels_.find(parameter);
+        SetParameter(parameter, it == levels_.end() ? 1.0f : it->second);
+    }
+    if (covering) {
+        std::vector<AudioSource*> players;
+        if (auto* fader = MusicCrossFader.Get())
+            for (const auto& ref : fader->sources) players.push_back(ref.Get());
+        for (const auto& ref : ambPool) players.push_back(ref.Get());
+        for (AudioSource* s : players)
+            if (s && s->isPlaying()) {
+                s->Pause();
+                pausedByAd_.emplace_back(s);
+            }
+        return;
+    }
+    for (const auto& ref : pausedByAd_)
+        if (AudioSource* s = ref.Get(); s && s->isPaused()) s->UnPause();
+    pausedByAd_.clear();
 }
 
 void SoundSystem::CheckMasterVolume() { OnMasterVolumeChange(Korvane::KorvaneSDK::IsOtherAudioSourcesPlaying() ? 0.0f : 1.0f); }
@@ -380,6 +412,7 @@ INKSTORY_COMPONENT(Audio::SoundSystem, "SoundSystem") {
         .Operation("ResumeLoopTypeVolume", &SoundSystem::ResumeLoopTypeVolume)
         .Operation("LowerBGMVolume", &SoundSystem::LowerBGMVolume)
         .Operation("ResumeBGMVolume", &SoundSystem::ResumeBGMVolume)
+        .Operation("OnFullScreenAd", &SoundSystem::OnFullScreenAd)
         .Operation("CheckMasterVolume", &SoundSystem::CheckMasterVolume)
         .Operation("SaveSetting", &SoundSystem::SaveSetting);
 }

@@ -5,6 +5,7 @@
 //
 // The settings are stored the moment they change (and again when the app is paused), so a
 // process that is killed keeps the last volume or switch the player chose.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ public:
     void ResumeLoopTypeVolume();
     void LowerBGMVolume();
     void ResumeBGMVolume();
+    // While a full-screen ad covers the game its music and ambience wait, paused and silent;
+    // once it is gone they go on where they were, at the levels the settings give.
+    void OnFullScreenAd(bool covering);
+    bool CoveredByAd() const { return coveredByAd_; }
 
     Engine::AudioSource* Play(SoundType type, SoundIDs soundID, bool loop);
     Engine::AudioSource* PlayBGM(SoundIDs id) { return Play(SoundType::MUSIC, id, true); }
@@ -132,7 +137,12 @@ private:
     Engine::AudioSource* FromPool(std::vector<Engine::Ref<Engine::AudioSource>>& pool,
                                   const Engine::ObjectTemplate& preb, const char* name);
 
+    static bool IsLoopChannel(const std::string& parameter);
+
     static inline bool isDestroy = false;
+    bool coveredByAd_ = false;
+    std::map<std::string, float> levels_;  // each mixer parameter's level as last asked for
+    std::vector<Engine::Ref<Engine::AudioSource>> pausedByAd_;
     std::string stored_;  // the text last read from or written to the store
     bool claimed_ = false;
     bool starting_ = false;

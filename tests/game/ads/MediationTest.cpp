@@ -107,9 +107,19 @@ TEST_P(MediationFaultTest, TheGameResumesAndTheRightCallbackRunsOnce) {
     StepUntilReal(100);
     if (!c.beforeLoad) network->SetFault(c.kind, c.fault);
     int closed = 0, yes = 0, no = 0;
-    std::vector<std::string> order;
+    std::vector<std::string> order, flow;
+    ads->FullScreenAdEvent = std::make_shared<Events::BoolEvent>();
+    struct Cover : Events::EventReceiver<bool> {
+        std::vector<std::string>* flow;
+        void OnEventRaised(bool covering) override { flow->push_back(covering ? "covered" : "uncovered"); }
+    } cover;
+    cover.flow = &flow;
+    ads->FullScreenAdEvent->RegisterListener(&cover);
     if (c.kind == AdKind::interstitial) {
-        ads->ShowInterstitial([&] { ++closed; });
+        ads->ShowInterstitial([&] {
+            ++closed;
+            flow.push_back("closed");
+        });
     } else {
         ads->ShowRewardedVideo(
             [&](bool earned) {
@@ -119,9 +129,14 @@ TEST_P(MediationFaultTest, TheGameResumesAndTheRightCallbackRunsOnce) {
             [&] {
                 ++closed;
                 order.push_back("closed");
+                flow.push_back("closed");
             });
     }
     StepUntilReal(Now() + 34);
+    // The game's music waits under an ad that shows, and is back before the game goes on.
+    const std::vector<std::string> shown{"covered", "uncovered", "closed"}, never{"closed"};
+    EXPECT_EQ(flow, c.beforeLoad ? never : shown);
+    EXPECT_FALSE(ads->IsFullScreenAdShowing());
     EXPECT_EQ(closed, c.closed);
     EXPECT_EQ(yes, c.rewardedTrue);
     EXPECT_EQ(no, c.rewardedFalse);
@@ -139,6 +154,7 @@ TEST_P(MediationFaultTest, TheGameResumesAndTheRightCallbackRunsOnce) {
     } else {
         EXPECT_TRUE(ads->isInterstitialLoaded);
     }
+    ads->FullScreenAdEvent->UnregisterListener(&cover);
 }
 
 INSTANTIATE_TEST_SUITE_P(

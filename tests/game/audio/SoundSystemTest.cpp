@@ -227,6 +227,46 @@ TEST_F(SoundSystemTest, ASecondCrossFadeTurnsThePlayerFadingInIntoTheOneFadingOu
     EXPECT_FLOAT_EQ(second->time(), at);
 }
 
+TEST_F(SoundSystemTest, AFullScreenAdHoldsTheMusicAndAmbienceWhereTheyWereAndKeepsTheSettings) {
+    Run();
+    sound->OnMusicVolumeChange(0.5f, true);
+    AudioSource* music = sound->PlayMusicClip(Clip("village", 20));
+    AudioSource* wind = sound->PlayAmbience(SoundIDs::SFX_SONIC_BRAND, true);
+    ASSERT_TRUE(music && wind);
+    world->StepSeconds(1.5);
+    const float heard = music->time();
+    const std::string settings = Stored();
+
+    sound->OnFullScreenAd(true);
+    EXPECT_TRUE(music->isPaused());
+    EXPECT_TRUE(wind->isPaused());
+    EXPECT_FLOAT_EQ(Db("MusicVolume"), -80);
+    EXPECT_FLOAT_EQ(Db("AmbienceVolume"), -80);
+    EXPECT_FLOAT_EQ(Db("SFXVolume"), 0) << "effects are not the ad's to hold";
+    sound->OnFullScreenAd(true);  // said twice: still one hold
+    // What the game does meanwhile stays silent until the ad is gone.
+    sound->ResumeBGMVolume();
+    sound->OnMusicVolumeChange(0.75f, true);
+    EXPECT_FLOAT_EQ(Db("MusicVolume"), -80);
+    world->StepSeconds(2);
+    EXPECT_FLOAT_EQ(music->time(), heard) << "paused, not playing on unheard";
+
+    sound->OnFullScreenAd(false);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(wind->isPlaying());
+    EXPECT_FLOAT_EQ(Db("MusicVolume"), -20) << "at the volume chosen during the ad";
+    EXPECT_FLOAT_EQ(Db("AmbienceVolume"), 0);
+    EXPECT_FLOAT_EQ(sound->setting.musicVolume, 0.75f);
+    EXPECT_NE(Stored(), settings) << "a change during the ad is stored as any other";
+
+    // Music the player switched off stays off after an ad.
+    sound->OnEnableMusic(false);
+    sound->OnFullScreenAd(true);
+    sound->OnFullScreenAd(false);
+    EXPECT_FLOAT_EQ(Db("MusicVolume"), -80);
+    EXPECT_FALSE(sound->CoveredByAd());
+}
+
 TEST_F(SoundSystemTest, TheGamesAudioSwitchesAreTheStoredSettings) {
     auto addManager = [&] {
         TestSupport::Construction building(*world);
