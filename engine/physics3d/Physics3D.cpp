@@ -69,6 +69,8 @@ struct Shape3D {
     btTransform childPose;                 // in the body's frame
     bool dirty = true;
     bool builtTrigger = false;
+    // The body the collider belongs to, else its object: colliders of one never meet.
+    const void* group = nullptr;
     int builtLayer = 0;
     Vec3 builtScale;
     const PhysicsMaterial* builtMaterial = nullptr;
@@ -118,7 +120,16 @@ struct PhysicsWorld3D::Impl {
 
     struct LayerFilter final : btOverlapFilterCallback {
         const LayerCollisionMatrix* layers = nullptr;
+        static const void* GroupOf(const btBroadphaseProxy* p) {
+            auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            if (!o) return nullptr;
+            if (o->getUserIndex() == SHAPE) return static_cast<const Shape3D*>(o->getUserPointer())->group;
+            if (o->getUserIndex() == BODY) return static_cast<const Body3D*>(o->getUserPointer())->owner;
+            return nullptr;
+        }
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            const void* g0 = GroupOf(p0);
+            if (g0 && g0 == GroupOf(p1)) return false;
             int l0 = __builtin_ctz(uint32_t(p0->m_collisionFilterGroup) | 0x80000000u);
             int l1 = __builtin_ctz(uint32_t(p1->m_collisionFilterGroup) | 0x80000000u);
             return layers->Collides(l0, l1);
@@ -349,6 +360,10 @@ struct PhysicsWorld3D::Impl {
         }
         return nullptr;
     }
+    static const void* GroupOf(Collider& c) {
+        if (Rigidbody* rb = FindBody(c)) return rb;
+        return &c.gameObject();
+    }
 
     void Build(Shape3D* s) {
         Collider& c = *s->owner;
@@ -357,6 +372,7 @@ struct PhysicsWorld3D::Impl {
         s->bodyVersion = bodyVersion;
         GameObject& object = c.gameObject();
         s->builtTrigger = c.isTrigger;
+        s->group = GroupOf(c);
         s->builtLayer = object.layer() & 31;
         s->builtMaterial = c.sharedMaterial.get();
         Vec3 scale = c.transform().lossyScale();
@@ -495,6 +511,7 @@ struct PhysicsWorld3D::Impl {
                 Rigidbody* rb = c.isTrigger ? nullptr : FindBody(c);
                 rebuild = (rb ? rb->body_ : nullptr) != s->body;
                 s->bodyVersion = bodyVersion;
+                s->group = GroupOf(c);
             }
             if (!rebuild) rebuild = !(c.transform().lossyScale() == s->builtScale);
             if (!rebuild && (c.gameObject().layer() & 31) != s->builtLayer) rebuild = true;
@@ -650,7 +667,7 @@ struct PhysicsWorld3D::Impl {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 Shape3D* a = Resolve(m->getBody0(), pt.m_index0);
                 Shape3D* b = Resolve(m->getBody1(), pt.m_index1);
-                if (!a || !b || a == b) continue;
+                if (!a || !b || a == b || a->group == b->group) continue;
                 bool swap = Key(a->colliderId) > Key(b->colliderId);
                 if (swap) std::swap(a, b);
                 PairKey key{Key(a->colliderId), Key(b->colliderId)};

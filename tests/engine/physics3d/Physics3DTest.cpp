@@ -115,6 +115,50 @@ TEST_F(Physics3DTest, TriggerReportsEachColliderPairOnceToColliderAndBody) {
     EXPECT_NEAR(arm->transform().position().x - body->transform().position().x, 0.8f, 1e-3f);
 }
 
+// Overlapping parts of one thing (a fence of trigger walls, a body's sensor round its own
+// shape) are one collider as far as contacts go; a neighbour overlapping them still counts.
+TEST_F(Physics3DTest, CollidersOfOneObjectOrBodyNeverMeetEachOther) {
+    struct Case {
+        const char* name;
+        bool onBody;          // the parts belong to a body, else stand on a static object
+        bool firstIsTrigger;  // the second part is always a trigger
+    };
+    const Case cases[] = {
+        {"two triggers of a static object", false, true},
+        {"a solid wall and a trigger of a static object", false, false},
+        {"a body's shape and a trigger on its child", true, false},
+        {"two triggers on children of a body", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        log.clear();
+        auto* owner = Make("owner", {0, 0, 0});
+        if (c.onBody) owner->AddComponent<Rigidbody>()->useGravity = false;
+        GameObject* first = owner;
+        if (c.onBody && c.firstIsTrigger) first = Make("first", {0, 0, 0}, &owner->transform());
+        auto* a = first->AddComponent<BoxCollider>();
+        a->size = {2, 1, 1};
+        a->isTrigger = c.firstIsTrigger;
+        GameObject* second = c.onBody ? Make("second", {0.5f, 0, 0}, &owner->transform()) : owner;
+        auto* b = second->AddComponent<BoxCollider>();
+        b->size = {2, 1, 1};
+        b->center = c.onBody ? Vec3{} : Vec3{0.5f, 0, 0};
+        b->isTrigger = true;
+        // A neighbour's trigger over the same place shows that overlaps are still seen.
+        auto* neighbour = Make("neighbour", {0, 0, 0});
+        auto* n = neighbour->AddComponent<BoxCollider>();
+        n->size = {1, 1, 1};
+        n->isTrigger = true;
+        w.StepSeconds(0.5);
+        for (const auto& line : log) {
+            bool own = line.find("neighbour") == std::string::npos;
+            EXPECT_FALSE(own) << "parts of one met: " << line << "\n" << Log();
+        }
+        EXPECT_GE(Count("neighbour enter " + second->name), 1) << Log();
+    }
+}
+
 TEST_F(Physics3DTest, DestroyedOrDisabledPartyReportsTheEndOfItsContacts) {
     Ground();
     auto* a = Ball("a", {-2, 0.5f, 0});
