@@ -12,13 +12,23 @@ using namespace Engine;
 
 Vec3 ProjectileHitAnswer::RestPosition() const { return restPoint ? restPoint->position() : start_; }
 
+ProjectileHitAnswer::ShotState ProjectileHitAnswer::State() const {
+    if (hit_) return ShotState::hit;
+    switch (clock_.phase()) {
+        case ShotClock::Phase::waiting: return ShotState::waiting;
+        case ShotClock::Phase::flying: return ShotState::flying;
+        case ShotClock::Phase::resetting: return ShotState::resetting;
+    }
+    return ShotState::waiting;
+}
+
 void ProjectileHitAnswer::Start() {
     if (!projectile || !targetDetector) {
         Log::Error("ProjectileHitAnswer on '" + gameObject().name + "' needs a projectile and a targetDetector; it judges nothing");
         return;
     }
     start_ = projectile->transform().position();
-    shotsSeen_ = projectile->ShotsTaken();
+    clock_.Start(projectile->ShotsTaken());
     targetDetector->OnCollided.Add(this, &ProjectileHitAnswer::OnTargetHit);
     if (missDetector) missDetector->OnCollided.Add(this, &ProjectileHitAnswer::OnGroundHit);
 }
@@ -29,17 +39,10 @@ void ProjectileHitAnswer::OnDestroy() {
 }
 
 void ProjectileHitAnswer::Update() {
-    if (!projectile || Completed()) return;
+    if (!projectile || hit_ || Completed()) return;
     double now = world().time().time;
-    if (projectile->ShotsTaken() != shotsSeen_) {
-        shotsSeen_ = projectile->ShotsTaken();
-        if (state_ == ShotState::waiting) {
-            state_ = ShotState::flying;
-            shotAt_ = now;
-        }
-    }
-    if (state_ == ShotState::flying && now - shotAt_ > missAfter) Miss();
-    if (state_ == ShotState::resetting && now - missedAt_ >= resetDelay) PutBack();
+    if (clock_.Tick(projectile->ShotsTaken(), now, missAfter)) Miss();
+    if (clock_.BackDue(now, resetDelay)) PutBack();
 }
 
 bool ProjectileHitAnswer::IsProjectile(const CollisionInfoObject& collision) const {
@@ -47,23 +50,21 @@ bool ProjectileHitAnswer::IsProjectile(const CollisionInfoObject& collision) con
 }
 
 void ProjectileHitAnswer::OnTargetHit(std::shared_ptr<CollisionInfoObject> collision) {
-    if (state_ != ShotState::flying || !IsProjectile(*collision)) return;
-    state_ = ShotState::hit;
+    if (State() != ShotState::flying || !IsProjectile(*collision)) return;
+    hit_ = true;
     SubmitAnswer(true);
 }
 
 void ProjectileHitAnswer::OnGroundHit(std::shared_ptr<CollisionInfoObject> collision) {
-    if (state_ == ShotState::flying && IsProjectile(*collision)) Miss();
+    if (State() == ShotState::flying && IsProjectile(*collision)) Miss();
 }
 
 void ProjectileHitAnswer::Miss() {
-    state_ = ShotState::resetting;
-    missedAt_ = world().time().time;
+    clock_.End(world().time().time);
     SubmitAnswer(false);
 }
 
 void ProjectileHitAnswer::PutBack() {
-    state_ = ShotState::waiting;
     if (!projectile) return;
     if (auto* rb = projectile->GetComponent<Rigidbody>()) {
         rb->isKinematic = true;

@@ -4,6 +4,7 @@
 // projectile is put back to rest, held still, for the next try.
 #include "engine/core/Transform.h"
 #include "game/minigame/PuzzleAnswer.h"
+#include "game/minigames/motion/ShotClock.h"
 #include "game/minigames/motion/Sling.h"
 #include "game/minigames/tap/CollisionDetectors.h"
 
@@ -20,7 +21,7 @@ public:
     float missAfter = 4;
     float resetDelay = 0.8f;
 
-    ShotState State() const { return state_; }
+    ShotState State() const;
     Engine::Vec3 RestPosition() const;
 
 protected:
@@ -35,9 +36,8 @@ private:
     void Miss();
     void PutBack();
 
-    ShotState state_ = ShotState::waiting;
-    int shotsSeen_ = 0;
-    double shotAt_ = 0, missedAt_ = 0;
+    ShotClock clock_;
+    bool hit_ = false;
     Engine::Vec3 start_;
 };
 

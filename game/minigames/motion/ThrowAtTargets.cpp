@@ -24,7 +24,7 @@ void CarriedShot::Start() {
         return;
     }
     start_ = projectile->transform().position();
-    shotsSeen_ = projectile->ShotsTaken();
+    clock_.Start(projectile->ShotsTaken());
     if (missDetector) {
         missDetector->OnCollided.Add(this, &CarriedShot::OnFenceHit);
         missDetector->OnTriggered.Add(this, &CarriedShot::OnFencePassed);
@@ -41,26 +41,16 @@ void CarriedShot::OnDestroy() {
 void CarriedShot::Update() {
     if (!projectile) return;
     double now = world().time().time;
-    if (projectile->ShotsTaken() != shotsSeen_) {
-        shotsSeen_ = projectile->ShotsTaken();
-        if (state_ == ShotState::waiting) {
-            state_ = ShotState::flying;
-            shotAt_ = now;
-        }
-    }
-    if (state_ == ShotState::flying && now - shotAt_ > missAfter) Miss();
-    if (state_ == ShotState::resetting && now - endedAt_ >= resetDelay) {
-        state_ = ShotState::waiting;
-        Hold();
-    }
+    if (clock_.Tick(projectile->ShotsTaken(), now, missAfter)) Miss();
+    if (clock_.BackDue(now, resetDelay)) Hold();
 }
 
 // After everything moved this frame, so the projectile sits in the hand where the hand is shown.
 void CarriedShot::LateUpdate() {
     // A release later in this frame than Update has already pushed the projectile: not held back.
-    if (state_ == ShotState::waiting && projectile && projectile->ShotsTaken() == shotsSeen_) Hold();
+    if (State() == ShotState::waiting && projectile && !clock_.IsNewShot(projectile->ShotsTaken())) Hold();
     // A sling let go while the projectile is away pushes it from where it lies: it stays put.
-    if (state_ == ShotState::resetting) Freeze();
+    if (State() == ShotState::resetting) Freeze();
 }
 
 void CarriedShot::Hold() {
@@ -73,15 +63,15 @@ void CarriedShot::Hold() {
 }
 
 void CarriedShot::OnFenceHit(std::shared_ptr<CollisionInfoObject> collision) {
-    if (state_ == ShotState::flying && IsProjectile(collision->other.Get())) Miss();
+    if (State() == ShotState::flying && IsProjectile(collision->other.Get())) Miss();
 }
 
 void CarriedShot::OnFencePassed(std::shared_ptr<TriggeredInfoObject> trigger) {
-    if (state_ == ShotState::flying && IsProjectile(trigger->other.Get())) Miss();
+    if (State() == ShotState::flying && IsProjectile(trigger->other.Get())) Miss();
 }
 
 void CarriedShot::Landed() {
-    if (state_ != ShotState::flying) return;
+    if (State() != ShotState::flying) return;
     End();
 }
 
@@ -94,8 +84,7 @@ void CarriedShot::Miss() {
 // The throw is over where it ended: the projectile stops there (no bounce back across the
 // targets, where it could no longer count) until it is brought back to the hand.
 void CarriedShot::End() {
-    state_ = ShotState::resetting;
-    endedAt_ = world().time().time;
+    clock_.End(world().time().time);
     Freeze();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Transform.h"
 #include "game/minigame/PuzzleAnswer.h"
+#include "game/minigames/motion/ShotClock.h"
 #include "game/minigames/motion/Sling.h"
 #include "game/minigames/tap/CollisionDetectors.h"
 
@@ -15,7 +16,7 @@ namespace InGame {
 
 class CarriedShot : public PuzzleAnswer {
 public:
-    enum class ShotState { waiting, flying, resetting };
+    using ShotState = ShotClock::Phase;
 
     Engine::Ref<SlingedProyectile> projectile;
     Engine::Ref<Engine::Transform> restPoint;     // empty: where the projectile started
@@ -24,7 +25,7 @@ public:
     float missAfter = 2.5f;
     float resetDelay = 0.5f;
 
-    ShotState State() const { return state_; }
+    ShotState State() const { return clock_.phase(); }
     Engine::Vec3 RestPosition() const;
     int Misses() const { return misses_; }
     // A target took the projectile: no miss, and it comes back to the hand.
@@ -45,9 +46,8 @@ private:
     void Freeze();
     void Hold();
 
-    ShotState state_ = ShotState::waiting;
-    int shotsSeen_ = 0, misses_ = 0;
-    double shotAt_ = 0, endedAt_ = 0;
+    ShotClock clock_;
+    int misses_ = 0;
     Engine::Vec3 start_;
 };
 
