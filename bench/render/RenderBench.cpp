@@ -156,6 +156,29 @@ void BM_TextDrawCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TextDrawCached)->Unit(benchmark::kMicrosecond);
 
+// A bold title that grows and shrinks a little every frame (a pop, then a slow breath), laid
+// out and drawn anew at each size: what a scaled label pays per frame. Arg 1: a title too long
+// for its box, which shrinks to fit at every size.
+void BM_TextBreathingTitle(benchmark::State& state) {
+    Picture frame = Picture::Create(SCREEN_W, 400);
+    DrawSurface surface(frame);
+    TextStyle style;
+    style.bold = true;
+    style.alignment = TextAlignment::center;
+    style.verticalAlignment = TextVerticalAlignment::middle;
+    style.shrinkToFit = true;
+    const char* title = state.range(0) ? "Inky is proud of you!" : "Well done!";
+    int step = 0;
+    for (auto _ : state) {
+        const float k = 1.0f + 0.06f * std::sin(static_cast<float>(step++) * 0.05f);
+        style.fontSize = 80.0f * k;
+        const TextLayout layout(title, style, 560 * k, 190 * k);
+        surface.DrawText(layout, {80, 100});
+        benchmark::DoNotOptimize(layout.FontSize());
+    }
+}
+BENCHMARK(BM_TextBreathingTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // A game frame (the gallery's HUB shot, when it can be read) or the synthetic photo.
 Picture GameFrame() {
     Picture shot = LoadImageFile("docs/gallery/hub.png");

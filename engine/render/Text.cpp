@@ -1,7 +1,10 @@
 #include "engine/render/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextInternal.h"
@@ -220,22 +223,70 @@ bool FitsBox(PangoLayout* layout, const TextStyle& style, const std::string& tex
            (boxHeight <= 0 || static_cast<float>(logical.height) / PANGO_SCALE <= boxHeight + 0.5f);
 }
 
+// What decides whether a text fits its box once the font size is taken out: the text, its
+// face and the box measured in font sizes. Unhinted, unrounded text scales with its size, so
+// a label that grows and shrinks (a pop, a breath) meets the same answers at nearby sizes;
+// only the half pixel of slack does not scale, so the answers are shared within steps of a
+// sixteenth of an octave (4.4 %), where that slack moves by a hundredth of a pixel at most.
+std::string FitKey(const TextStyle& style, const std::string& text, float boxWidth,
+                   float boxHeight, bool wrapping) {
+    const auto perSize = [&](float box) {
+        return std::to_string(std::lround(static_cast<double>(box) / style.fontSize * 65536.0));
+    };
+    const long sizeStep = std::lround(std::log2(static_cast<double>(style.fontSize)) * 16.0);
+    return text + '\0' + style.fontFamily + '\0' + style.language + '\0' +
+           std::to_string(style.bold) + std::to_string(style.italic) + std::to_string(wrapping) +
+           '\0' + std::to_string(style.lineSpacing) + '\0' + perSize(boxWidth) + '\0' +
+           perSize(boxHeight) + '\0' + std::to_string(sizeStep);
+}
+
+// The fits and misses of each search, by FitKey: replaying them repeats the search's own
+// arithmetic at a new size without laying the text out again and again.
+std::unordered_map<std::string, std::vector<bool>>& FitAnswers() {
+    static std::unordered_map<std::string, std::vector<bool>> answers;
+    return answers;
+}
+constexpr size_t MAX_FIT_ANSWERS = 1024;
+
 // The largest size, from the style's down to MIN_SHRINK of it, at which the text fits the box;
 // the smallest when none does.
 float FittedFontSize(PangoLayout* layout, TextStyle style, const std::string& text, float boxWidth,
                      float boxHeight, bool wrapping) {
     constexpr float MIN_SHRINK = 0.5f;
+    auto& answers = FitAnswers();
+    const std::string key = FitKey(style, text, boxWidth, boxHeight, wrapping);
+    const auto known = answers.find(key);
+    size_t replayed = 0;
+    std::vector<bool> asked;
+    const auto fits = [&](float size) {
+        if (known != answers.end() && replayed < known->second.size())
+            return static_cast<bool>(known->second[replayed++]);
+        style.fontSize = size;
+        asked.push_back(FitsBox(layout, style, text, boxWidth, boxHeight, wrapping));
+        return static_cast<bool>(asked.back());
+    };
     const float full = style.fontSize;
-    if (FitsBox(layout, style, text, boxWidth, boxHeight, wrapping)) return full;
-    float lo = full * MIN_SHRINK, hi = full;
-    style.fontSize = lo;
-    if (!FitsBox(layout, style, text, boxWidth, boxHeight, wrapping)) return lo;
-    // To a hundredth of the size: a step no eye sees.
-    while (hi - lo > full * 0.01f) {
-        style.fontSize = (lo + hi) / 2;
-        (FitsBox(layout, style, text, boxWidth, boxHeight, wrapping) ? lo : hi) = style.fontSize;
+    float fitted = full;
+    if (!fits(full)) {
+        float lo = full * MIN_SHRINK, hi = full;
+        if (fits(lo)) {
+            // To a hundredth of the size: a step no eye sees.
+            while (hi - lo > full * 0.01f) {
+                const float mid = (lo + hi) / 2;
+                (fits(mid) ? lo : hi) = mid;
+            }
+        }
+        fitted = lo;
     }
-    return lo;
+    if (known == answers.end() || !asked.empty()) {
+        std::vector<bool> all;
+        if (known != answers.end())
+            all.assign(known->second.begin(), known->second.begin() + static_cast<long>(replayed));
+        all.insert(all.end(), asked.begin(), asked.end());
+        if (answers.size() >= MAX_FIT_ANSWERS) answers.clear();
+        answers[key] = std::move(all);
+    }
+    return fitted;
 }
 
 }  // namespace
@@ -333,6 +384,10 @@ void TextLayout::SetBoxSize(float width, float height) {
     data_->boxWidth = std::max(width, 0.0f);
     data_->boxHeight = std::max(height, 0.0f);
     data_->Relayout();
+}
+
+void TextLayout::SetColor(Color color) {
+    data_->style.color = color;
 }
 
 const std::string& TextLayout::Text() const {

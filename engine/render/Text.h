@@ -66,6 +66,8 @@ public:
     // The box the text is placed in: the width wraps and aligns, the height aligns vertically.
     // 0 means unbounded (no wrapping, aligned at the box origin).
     void SetBoxSize(float width, float height);
+    // The colour takes no part in the layout: a fading text keeps its shaping.
+    void SetColor(Color color);
 
     const std::string& Text() const;
     const TextStyle& Style() const;

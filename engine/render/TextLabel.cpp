@@ -31,7 +31,7 @@ void TextLabel::Render(RenderContext& context) {
     style.shrinkToFit = shrinkToFit;
     const bool styleChanged =
         rescaled || style.fontFamily != laidStyle_.fontFamily || style.bold != laidStyle_.bold ||
-        !(style.color == laidStyle_.color) || style.alignment != laidStyle_.alignment ||
+        style.alignment != laidStyle_.alignment ||
         style.verticalAlignment != laidStyle_.verticalAlignment || style.wrap != laidStyle_.wrap ||
         style.language != laidStyle_.language || style.fontSize != laidStyle_.fontSize ||
         style.balanceLines != laidStyle_.balanceLines || style.visibleCharacters != laidStyle_.visibleCharacters ||
@@ -45,6 +45,10 @@ void TextLabel::Render(RenderContext& context) {
         laidOut_ = true;
         missingGlyphs_ = layout_.MissingGlyphCount();
         // The text engine reports missing glyphs itself, once per text.
+    } else if (!(style.color == laidStyle_.color)) {
+        // A fade changes only the colour, which the layout takes without shaping again.
+        layout_.SetColor(style.color);
+        laidStyle_.color = style.color;
     }
     const float s = laidScale_;
     const Vec2 size = layout_.Size();

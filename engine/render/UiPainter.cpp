@@ -52,9 +52,10 @@ TextVerticalAlignment Vertical(UI::TextAnchor a) {
     }
 }
 
-bool SameStyle(const TextStyle& a, const TextStyle& b) {
+// Everything but the colour, which a layout takes without laying out again.
+bool SameShaping(const TextStyle& a, const TextStyle& b) {
     return a.fontFamily == b.fontFamily && a.fontSize == b.fontSize && a.bold == b.bold &&
-           a.italic == b.italic && a.color == b.color && a.alignment == b.alignment &&
+           a.italic == b.italic && a.alignment == b.alignment &&
            a.verticalAlignment == b.verticalAlignment && a.wrap == b.wrap &&
            a.lineSpacing == b.lineSpacing && a.language == b.language &&
            a.balanceLines == b.balanceLines && a.visibleCharacters == b.visibleCharacters &&
@@ -195,7 +196,7 @@ void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,
     style.language = TextLanguage();
     style.shrinkToFit = label.shrinkToFit;
     const float boxW = item.rect.width * k, boxH = item.rect.height * k;
-    if (!e.laidOut || e.text != label.text || !SameStyle(e.style, style) || e.boxWidth != boxW ||
+    if (!e.laidOut || e.text != label.text || !SameShaping(e.style, style) || e.boxWidth != boxW ||
         e.boxHeight != boxH) {
         e.layout = TextLayout(label.text, style, boxW, boxH);
         e.text = label.text;
@@ -203,6 +204,9 @@ void UiPainter::PaintText(DrawSurface& surface, const UI::UiDrawItem& item,
         e.boxWidth = boxW;
         e.boxHeight = boxH;
         e.laidOut = true;
+    } else if (!(e.style.color == style.color)) {
+        e.layout.SetColor(style.color);
+        e.style.color = style.color;
     }
     // Layout pixels (top-left of the box, y down) onto the element's rectangle.
     const Affine2D layoutToElement{1.0f / k, 0, 0, -1.0f / k, item.rect.x, item.rect.yMax()};

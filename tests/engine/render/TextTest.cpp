@@ -348,6 +348,83 @@ TEST(TextTest, ShrinkToFitKeepsTextInsideItsBox) {
     EXPECT_EQ(TextLayout(ENGLISH, style, 80, 20).FontSize(), 12.0f);
 }
 
+// A label that pops and breathes is laid out at a new size every frame with a box scaled
+// alike; the sizes it shrinks to must stay the largest that fit at each of them, and a box of
+// another shape must not take the answers of the first.
+TEST(TextTest, ShrinkingToFitFollowsALabelThatGrowsAndShrinks) {
+    struct Case {
+        const char* what;
+        const char* text;
+        float width, height;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {"the win screen's praise", "Inky is proud of you!", 560, 190, true},
+        {"too many lines", "Tire une goupille pour faire tomber la clé dans le coffre", 260 * 3.3f,
+         60 * 3.3f, true},
+        {"an unwrapped line too long", "Chargement du niveau suivant", 250 * 3.3f, 0, false},
+        {"Chinese lines too tall", "拔掉一根插销，让钥匙掉进宝箱，然后打开宝箱", 200 * 3.3f, 60 * 3.3f, true},
+    };
+    // A pop and a breath, as the praise plays them, then a large jump.
+    const float scales[] = {0.5f, 0.8f, 1.0f, 1.06f, 1.03f, 1.0f, 0.98f, 1.0f, 1.5f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const float k : scales) {
+            SCOPED_TRACE(k);
+            TextStyle style = Style(80 * k);
+            style.wrap = c.wrap;
+            style.bold = true;
+            style.shrinkToFit = true;
+            const float w = c.width * k, h = c.height * k;
+            const TextLayout fitted(c.text, style, w, h);
+            ASSERT_LT(fitted.FontSize(), 80 * k);
+            ASSERT_GT(fitted.FontSize(), 40 * k) << "fits above the smallest size";
+            EXPECT_LE(fitted.Size().x, w + 0.5f);
+            if (h > 0) EXPECT_LE(fitted.Size().y, h + 0.5f);
+            TextStyle larger = style;
+            larger.shrinkToFit = false;
+            larger.fontSize = fitted.FontSize() * 1.03f;
+            const TextLayout over(c.text, larger, w, h);
+            EXPECT_TRUE(over.Size().y > h + 0.5f || over.Size().x > w + 0.5f ||
+                        over.LineCount() > fitted.LineCount())
+                << fitted.FontSize();
+        }
+        // The same text and size in a box of half the width, right after: its own answer.
+        TextStyle style = Style(80);
+        style.wrap = c.wrap;
+        style.bold = true;
+        style.shrinkToFit = true;
+        const float narrowW = c.width * 0.85f;
+        const TextLayout narrow(c.text, style, narrowW, c.height);
+        EXPECT_LE(narrow.Size().x, narrowW + 0.5f) << narrow.FontSize();
+        if (c.height > 0) EXPECT_LE(narrow.Size().y, c.height + 0.5f);
+    }
+}
+
+int CountDifferentPixels(const Picture& a, const Picture& b);
+
+// A fade changes a label's colour every frame: the layout keeps its shaping and draws exactly
+// what a new layout in that colour draws.
+TEST(TextTest, ARecolouredLayoutDrawsAsANewOneInThatColour) {
+    TextStyle style = Style(24);
+    style.color = {0.1f, 0.2f, 0.6f, 1.0f};
+    TextLayout layout(ENGLISH, style, 300, 200);
+    const auto draw = [](const TextLayout& l) {
+        Picture p = Picture::Create(300, 200, PictureFormat::rgba32, WHITE);
+        DrawSurface surface(p);
+        surface.DrawText(l, {0, 0});
+        return p;
+    };
+    const Picture before = draw(layout);
+    const Color faded{0.8f, 0.1f, 0.1f, 0.4f};
+    layout.SetColor(faded);
+    EXPECT_EQ(layout.Style().color, faded);
+    style.color = faded;
+    const Picture after = draw(layout);
+    EXPECT_EQ(CountDifferentPixels(after, draw(TextLayout(ENGLISH, style, 300, 200))), 0);
+    EXPECT_GT(CountDifferentPixels(after, before), 100);
+}
+
 TEST(TextTest, ATypedRevealShowsACombiningMarkWithItsLetter) {
     // Vietnamese written with combining marks (decomposed): "Việt" is V i e U+0302 U+0323 t.
     const char* decomposed = "Vie\xCC\x82\xCC\xA3t Nam";

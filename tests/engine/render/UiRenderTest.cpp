@@ -14,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
 #include "engine/timeline/VirtualCamera.h"
 #include "engine/ui/Button.h"
@@ -152,6 +153,46 @@ TEST_F(UiRenderTest, TextLabelsDrawInsideTheirRectangle) {
     EXPECT_GE(ink.top, 80);
     EXPECT_LE(ink.bottom, 120);
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 50, 4);
+}
+
+// A label fading and changing colour is drawn as a label made in that colour would be, in UI
+// text and in world text alike.
+TEST_F(UiRenderTest, ARecolouredLabelDrawsAsANewOneInItsColour) {
+    const auto uiLabel = [&](Color color) {
+        GameObject* g = Element("Label");
+        g->GetComponent<UI::RectTransform>()->sizeDelta = {80, 40};
+        auto* text = g->AddComponent<UI::Text>();
+        text->text = "Tap me";
+        text->fontSize = 20;
+        text->color = color;
+        return g;
+    };
+    const auto worldLabel = [&](Color color) {
+        GameObject* g = GameObject::Create("World label");
+        g->transform().SetPosition({0, -5, 0});
+        auto* label = g->AddComponent<TextLabel>();
+        label->text = "Tap me";
+        label->fontSize = 2;
+        label->color = color;
+        return g;
+    };
+    const Color faded{1.0f, 0.2f, 0.2f, 0.5f};
+    GameObject* ui = uiLabel(WHITE);
+    GameObject* inWorld = worldLabel(WHITE);
+    Frame();
+    const Picture white = render->screen().Clone();
+    ui->GetComponent<UI::Text>()->color = faded;
+    inWorld->GetComponent<TextLabel>()->color = faded;
+    Frame();
+    const Picture recoloured = render->screen().Clone();
+    world->Destroy(ui);
+    world->Destroy(inWorld);
+    Frame();
+    uiLabel(faded);
+    worldLabel(faded);
+    Frame();
+    EXPECT_EQ(recoloured.GetPixels(), render->screen().GetPixels());
+    EXPECT_NE(recoloured.GetPixels(), white.GetPixels());
 }
 
 // A sheet of 4 x 2 cells of 10 pixels, each its own colour, cell 0 at the top-left.
