@@ -63,6 +63,44 @@ void EventSystem::RaycastAll(Vec2 screenPosition, std::vector<RaycastResult>& ou
     std::stable_sort(out.begin(), out.end(), IsOnTop);
 }
 
+bool EventSystem::ReadsBefore(Vec2 a, Vec2 b, float rowHeight) {
+    // Fixed bands keep the order transitive; a row is counted from the top of the screen.
+    float h = rowHeight > 0 ? rowHeight : 1;
+    double rowA = std::floor(-a.y / h), rowB = std::floor(-b.y / h);
+    if (rowA != rowB) return rowA < rowB;
+    return a.x < b.x;
+}
+
+std::vector<TouchTarget> EventSystem::TouchTargets() {
+    std::vector<TouchTarget> candidates;
+    for (Raycaster* r : std::vector<Raycaster*>(raycasters_)) r->ListTargets(candidates);
+    auto handlerOf = [](GameObject* g) -> GameObject* {
+        if (GameObject* h = GetEventHandler<IPointerDownHandler>(g)) return h;
+        if (GameObject* h = GetEventHandler<IPointerClickHandler>(g)) return h;
+        return GetEventHandler<IDragHandler>(g);
+    };
+    Vec2 screen = input_.screenSize();
+    std::vector<TouchTarget> out;
+    std::vector<RaycastResult> hits;
+    for (const TouchTarget& c : candidates) {
+        GameObject* object = c.gameObject.Get();
+        Vec2 p = c.screenPosition;
+        if (!object || !(p.x >= 0 && p.y >= 0 && p.x < screen.x && p.y < screen.y)) continue;
+        GameObject* handler = handlerOf(object);
+        if (!handler) continue;
+        if (std::any_of(out.begin(), out.end(), [&](const TouchTarget& t) { return t.gameObject.Get() == handler; }))
+            continue;
+        RaycastAll(p, hits);
+        if (hits.empty() || handlerOf(hits.front().gameObject.Get()) != handler) continue;
+        out.push_back({handler, p});
+    }
+    float row = screen.y / 20;
+    std::stable_sort(out.begin(), out.end(), [row](const TouchTarget& a, const TouchTarget& b) {
+        return ReadsBefore(a.screenPosition, b.screenPosition, row);
+    });
+    return out;
+}
+
 const PointerEventData* EventSystem::GetPointer(int pointerId) const {
     for (const Pointer& p : pointers_) {
         if (p.active && p.data->pointerId == pointerId) return p.data.get();
@@ -145,7 +183,9 @@ void EventSystem::Process() {
 
     if (GameObject* selected = selected_.Get()) {
         BaseEventData data(this);
-        if (input_.GetKeyDown(submitKey) || input_.GetKeyDown(alternateSubmitKey))
+        // While the keyboard's finger shows, Enter and Space are its press, not a submit.
+        bool fingerHasKeys = input_.keyboardFinger().visible();
+        if (!fingerHasKeys && (input_.GetKeyDown(submitKey) || input_.GetKeyDown(alternateSubmitKey)))
             Execute<ISubmitHandler>(selected, [&](ISubmitHandler& h) { h.OnSubmit(data); });
         if (input_.GetKeyDown(cancelKey) && selected_.Get())
             Execute<ICancelHandler>(selected_.Get(), [&](ICancelHandler& h) { h.OnCancel(data); });

@@ -19,6 +19,13 @@ namespace Engine {
 
 class TouchAreaRaycaster;
 
+// Something a pointer can be put on to touch it: an object a raycaster can hit, and a screen
+// point of it (its centre).
+struct TouchTarget {
+    Ref<GameObject> gameObject;
+    Vec2 screenPosition;
+};
+
 class Raycaster {
 public:
     Raycaster() = default;
@@ -27,6 +34,9 @@ public:
     Raycaster& operator=(const Raycaster&) = delete;
     // Appends every hit under the screen position (any order; the EventSystem sorts).
     virtual void Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) = 0;
+    // Appends every object it could hit, each with one screen point that hits it (any order,
+    // covered or not: the EventSystem sorts and filters). None by default.
+    virtual void ListTargets(std::vector<TouchTarget>& out) { (void)out; }
 
 private:
     friend class EventSystem;
@@ -51,6 +61,13 @@ public:
 
     // Every hit under a screen position, topmost first.
     void RaycastAll(Vec2 screenPosition, std::vector<RaycastResult>& out);
+    // What a finger could touch now, in reading order (rows from the top, each left to right):
+    // objects that handle a pointer down, click or drag (themselves or through an ancestor,
+    // which is then the target), on screen, and topmost at their point, so what a panel
+    // covers is left out. One entry per handling object. The keyboard finger's Tab walks it.
+    std::vector<TouchTarget> TouchTargets();
+    // True when a comes before b in reading order; rows are `rowHeight` pixels tall.
+    static bool ReadsBefore(Vec2 a, Vec2 b, float rowHeight);
     // True when a comes before b (a is on top).
     static bool IsOnTop(const RaycastResult& a, const RaycastResult& b);
 

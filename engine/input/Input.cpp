@@ -132,19 +132,41 @@ void Input::ReadFrame() {
     };
     std::vector<SourceKey> waiting;
     std::vector<bool> focusChanges;
-    for (const InputEvent& e : events) {
-        SourceKey key = keyOf(e);
-        if (key.kind >= 0 && std::find(waiting.begin(), waiting.end(), key) != waiting.end()) {
-            deferred_.push_back(e);
-            continue;
+    auto applyAll = [&](const std::vector<InputEvent>& list) {
+        for (const InputEvent& e : list) {
+            SourceKey key = keyOf(e);
+            if (key.kind >= 0 && std::find(waiting.begin(), waiting.end(), key) != waiting.end()) {
+                deferred_.push_back(e);
+                continue;
+            }
+            bool hadFocus = hasFocus_;
+            if (!Apply(e)) {
+                deferred_.push_back(e);
+                if (key.kind >= 0) waiting.push_back(key);
+            }
+            if (hadFocus != hasFocus_) focusChanges.push_back(hasFocus_);
         }
-        bool hadFocus = hasFocus_;
-        if (!Apply(e)) {
-            deferred_.push_back(e);
-            if (key.kind >= 0) waiting.push_back(key);
-        }
-        if (hadFocus != hasFocus_) focusChanges.push_back(hasFocus_);
+    };
+    applyAll(events);
+
+    // The keyboard's finger acts on the keys as they now stand, after the platform's events.
+    bool pointerUsed = std::any_of(polled_.begin(), polled_.end(), [](const InputEvent& e) {
+        return e.kind == InputEventKind::touchDown || e.kind == InputEventKind::touchMove ||
+               e.kind == InputEventKind::mouseDown || e.kind == InputEventKind::mouseMove;
+    });
+    int fingerIndex = IndexOfSource(KeyboardFinger::TOUCH_SOURCE);
+    bool fingerDown = fingerIndex >= 0 && !touches_[static_cast<size_t>(fingerIndex)].isLifted();
+    if (fingerDown && pointerUsed) {
+        // The player took up the mouse or the screen: the keys' press is withdrawn, as a
+        // canceled touch (no click), and only that one.
+        auto i = static_cast<size_t>(fingerIndex);
+        if (sources_[i].beganThisFrame) deferredCancels_.push_back(KeyboardFinger::TOUCH_SOURCE);
+        else touches_[i].phase = TouchPhase::canceled;
+        fingerDown = false;
     }
+    std::vector<InputEvent> made;
+    finger_.Step(*this, pointerUsed, fingerDown, made);
+    applyAll(made);
     UpdatePointer();
     for (bool focus : focusChanges) OnFocusChanged.Raise(focus);
 }

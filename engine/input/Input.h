@@ -23,6 +23,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/World.h"
 #include "engine/input/InputBackend.h"
+#include "engine/input/KeyboardFinger.h"
 #include "engine/input/ScreenToWorld.h"
 
 namespace Engine {
@@ -49,6 +50,8 @@ public:
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
+
+    World& world() const { return world_; }
 
     // ---- backend --------------------------------------------------------------------------
     void SetBackend(std::unique_ptr<InputBackend> backend);
@@ -106,6 +109,10 @@ public:
     // -1, 0 or 1 from the arrow keys (and WASD); opposite keys held together cancel out.
     float GetAxisRaw(InputAxis axis) const;
 
+    // ---- the keyboard's finger (KeyboardFinger.h); its touches are among touches() ----------
+    KeyboardFinger& keyboardFinger() { return finger_; }
+    const KeyboardFinger& keyboardFinger() const { return finger_; }
+
     // ---- focus ----------------------------------------------------------------------------
     bool hasFocus() const { return hasFocus_; }
     // Raised with the new state when focus is lost or gained, after the fingers were lifted.
@@ -157,6 +164,7 @@ private:
     Vec2 pointerPosition_;
     int pointerId_ = NO_POINTER;
     bool hasFocus_ = true;
+    KeyboardFinger finger_;
 };
 
 }  // namespace Engine

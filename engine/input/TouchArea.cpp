@@ -107,17 +107,24 @@ void TouchAreaRaycaster::Remove(TouchArea& area) {
     std::erase_if(areas_, [&](const Ref<TouchArea>& a) { return a.Id() == area.Id() || !a; });
 }
 
+std::vector<TouchArea*> TouchAreaRaycaster::Touchable(const ScreenToWorld& camera) const {
+    std::vector<TouchArea*> out;
+    uint32_t mask = eventMask & camera.cullingMask();
+    for (const Ref<TouchArea>& ref : areas_) {
+        TouchArea* area = ref.Get();
+        if (!area || !area->isActiveAndEnabled()) continue;
+        if (mask & (1u << (static_cast<unsigned>(area->gameObject().layer()) & 31u))) out.push_back(area);
+    }
+    return out;
+}
+
 void TouchAreaRaycaster::Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) {
     if (areas_.empty()) return;
     Input& input = areas_.front()->world().Subsystem<Input>();
     const ScreenToWorld& camera = input.camera();
     Ray ray = camera.ScreenPointToRay(screenPosition, input.screenSize());
-    uint32_t mask = eventMask & camera.cullingMask();
-    for (const Ref<TouchArea>& ref : areas_) {
-        TouchArea* area = ref.Get();
-        if (!area || !area->isActiveAndEnabled()) continue;
+    for (TouchArea* area : Touchable(camera)) {
         GameObject& g = area->gameObject();
-        if (!(mask & (1u << (static_cast<unsigned>(g.layer()) & 31u)))) continue;
         Vec3 hit;
         float distance = area->Intersect(ray, &hit);
         if (distance < 0) continue;
@@ -129,6 +136,17 @@ void TouchAreaRaycaster::Raycast(Vec2 screenPosition, std::vector<RaycastResult>
         r.sortGroup = RaycastResult::WORLD;
         r.sortingOrder = area->sortingOrder;
         out.push_back(r);
+    }
+}
+
+void TouchAreaRaycaster::ListTargets(std::vector<TouchTarget>& out) {
+    if (areas_.empty()) return;
+    Input& input = areas_.front()->world().Subsystem<Input>();
+    const ScreenToWorld& camera = input.camera();
+    for (TouchArea* area : Touchable(camera)) {
+        Vec3 p = camera.WorldToScreenPoint(area->transform().TransformPoint(area->center), input.screenSize());
+        if (p.z < 0) continue;  // behind the camera
+        out.push_back({&area->gameObject(), {p.x, p.y}});
     }
 }
 

@@ -35,6 +35,8 @@ protected:
 class TouchAreaRaycaster final : public Raycaster {
 public:
     void Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) override;
+    // Each enabled area on a touchable layer, at its shape's centre.
+    void ListTargets(std::vector<TouchTarget>& out) override;
     void Add(TouchArea& area);
     void Remove(TouchArea& area);
     size_t Count() const { return areas_.size(); }
@@ -42,6 +44,8 @@ public:
     uint32_t eventMask = ~0u;
 
 private:
+    // The enabled areas on layers both this raycaster and the camera touch.
+    std::vector<TouchArea*> Touchable(const ScreenToWorld& camera) const;
     std::vector<Ref<TouchArea>> areas_;
 };
 

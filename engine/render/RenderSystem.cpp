@@ -26,6 +26,24 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// The keyboard's finger as a ring over everything but the overlays: light on a dark rim so it
+// reads on any backdrop, filled and a little smaller while pressed.
+void DrawKeyboardFinger(DrawSurface& surface, const KeyboardFinger& finger) {
+    if (!finger.visible()) return;
+    const float h = static_cast<float>(surface.Height());
+    const float w = static_cast<float>(surface.Width());
+    const Vec2 centre{finger.position().x, h - finger.position().y};
+    const float radius = std::max(10.0f, 0.036f * std::min(w, h)) * (finger.isDown() ? 0.8f : 1.0f);
+    DrawPath ring;
+    ring.AddCircle(centre, radius);
+    if (finger.isDown()) surface.FillPath(ring, Color{1.0f, 0.86f, 0.3f, 0.55f});
+    surface.StrokePath(ring, StrokeStyle{Color{0.08f, 0.1f, 0.22f, 0.9f}, radius * 0.3f});
+    surface.StrokePath(ring, StrokeStyle{Color{1.0f, 0.92f, 0.55f, 1.0f}, radius * 0.14f});
+    DrawPath dot;
+    dot.AddCircle(centre, radius * 0.14f);
+    surface.FillPath(dot, Color{0.08f, 0.1f, 0.22f, 0.9f});
+}
+
 }  // namespace
 
 // Input's view of the main camera. Input screen positions are scaled onto the camera's
@@ -197,6 +215,8 @@ void RenderSystem::Render() {
         if (!screenDrawn) surface.Clear(Color::Black());
         if (const auto* ui = world_.FindSubsystem<UI::UiSystem>())
             ui_->Paint(surface, *ui, stats_);
+        if (const auto* input = world_.FindSubsystem<Input>())
+            DrawKeyboardFinger(surface, input->keyboardFinger());
         // Overlays may add or remove overlays; run over the list as it was.
         const std::vector<Overlay> passes = overlays_;
         for (const Overlay& o : passes) {

@@ -42,15 +42,29 @@ void KeyboardFocus::LateUpdate() {
                  shown_.end());
     for (Selectable* s : gameObject().GetComponentsInChildren<Selectable>()) {
         if (!Usable(s)) continue;
-        if (std::none_of(shown_.begin(), shown_.end(), [&](const Ref<Selectable>& r) { return r.Get() == s; })) shown_.push_back(s);
+        if (std::none_of(shown_.begin(), shown_.end(), [&](const Ref<Selectable>& r) { return r.Get() == s; })) {
+            shown_.push_back(s);
+            appeared_ = true;
+        }
     }
     auto& events = world().Subsystem<EventSystem>();
+    Input& input = world().Subsystem<Input>();
+    KeyboardFinger& finger = input.keyboardFinger();
     GameObject* current = events.currentSelectedGameObject();
     Selectable* focused = current ? current->GetComponent<Selectable>() : nullptr;
     bool ours = focused && std::any_of(shown_.begin(), shown_.end(), [&](const Ref<Selectable>& r) { return r.Get() == focused; });
     if (!ours) {
-        // Another subtree's control keeps the focus it has; an empty or stale one is taken over.
-        if (focused && Usable(focused)) return;
+        // A control that has just come on screen (a new screen's button) takes the focus from
+        // another subtree and from the keyboard's finger, once that is not pressed; otherwise
+        // each keeps what it has and an empty or stale focus is taken over.
+        bool takeOver = appeared_ && !shown_.empty();
+        if (finger.visible()) {
+            if (!takeOver || finger.isDown()) return;
+            finger.Yield();
+        } else if (focused && Usable(focused) && !takeOver) {
+            return;
+        }
+        appeared_ = false;
         if (!shown_.empty()) {
             shown_.back()->Select();
         } else if (current) {
@@ -63,8 +77,8 @@ void KeyboardFocus::LateUpdate() {
         }
         return;
     }
+    appeared_ = false;
     if (!useArrows) return;
-    Input& input = world().Subsystem<Input>();
     Vec2 direction{0, 0};
     if (input.GetKeyDown(KeyCode::leftArrow)) direction = {-1, 0};
     else if (input.GetKeyDown(KeyCode::rightArrow)) direction = {1, 0};

@@ -134,6 +134,13 @@ void UiSystem::Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) {
     });
 }
 
+void UiSystem::ListTargets(std::vector<TouchTarget>& out) {
+    Walk(world_.Subsystem<Input>().screenSize(), [&](const UiElement& e) {
+        if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts || !e.interactable) return;
+        out.push_back({e.object, e.localToScreen.Apply(e.rect.center())});
+    });
+}
+
 bool UiSystem::Resolve(const GameObject& object, Vec2 screenSize, UiRect& rect,
                        UiMatrix& toScreen) {
     if (!object.activeInHierarchy()) return false;

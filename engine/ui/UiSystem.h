@@ -58,6 +58,8 @@ public:
     std::vector<UiDrawItem> BuildDrawList() const;
 
     void Raycast(Vec2 screenPosition, std::vector<RaycastResult>& out) override;
+    // Every graphic a pointer can hit, at its rectangle's centre.
+    void ListTargets(std::vector<TouchTarget>& out) override;
 
     // The rectangle and local-to-screen map of an object under a root canvas; false when it
     // is under none.

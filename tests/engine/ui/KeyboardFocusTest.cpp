@@ -88,5 +88,89 @@ TEST(KeyboardFocusNearest, PicksAheadWithinTheConeCountingSidewaysTwice) {
     EXPECT_EQ(KeyboardFocus::Nearest({0, 0}, {1, 0}, {{10, 100}}), -1) << "too far off the arrow";
 }
 
+// The keys shared between the focused button and the keyboard's finger of Input.
+class FocusAndFinger : public KeyboardFocusTest {
+protected:
+    KeyboardFinger& finger = input.keyboardFinger();
+    void Hold(KeyCode key) { Play(InputEvent::Key(InputEventKind::keyDown, key)); }
+    void Release(KeyCode key) { Play(InputEvent::Key(InputEventKind::keyUp, key)); }
+    void Press(KeyCode key) { StepTo(script.KeyPress(Next(), key)); }
+};
+
+TEST_F(FocusAndFinger, TabTakesTheKeysFromTheFocusedButtonUntilANewButtonComesOnScreen) {
+    int next = 0, later = 0, lamp = 0;
+    Canvas* canvas = MakeCanvas();
+    canvas->gameObject().AddComponent<KeyboardFocus>();
+    Button* nextButton = MakeButton(*canvas, "Next", {200, -500}, {120, 120}, next);
+    Button* laterButton = MakeButton(*canvas, "Later", {-200, -500}, {120, 120}, later);
+    laterButton->gameObject().SetActive(false);
+    // Something of the world above it (a lamp to tap), drawn under the canvas.
+    Button* lampButton = MakeButton(*MakeCanvas("World", -1), "Lamp", {0, 300}, {150, 150}, lamp);
+    StepTo(Next());
+    ASSERT_EQ(Selected(), &nextButton->gameObject());
+    Press(KeyCode::downArrow);
+    EXPECT_FALSE(finger.visible()) << "a focused button keeps the arrows";
+    EXPECT_EQ(Selected(), &nextButton->gameObject());
+
+    Press(KeyCode::tab);
+    EXPECT_TRUE(finger.visible());
+    EXPECT_EQ(finger.target(), &lampButton->gameObject()) << "the walk starts at the top";
+    EXPECT_EQ(Selected(), nullptr) << "the focus was given up";
+    world.Step(3);
+    EXPECT_EQ(Selected(), nullptr) << "and the keeper does not take it back";
+    Press(KeyCode::enter);
+    Press(KeyCode::space);
+    EXPECT_EQ(lamp, 2) << "Enter and Space press where the finger is";
+    EXPECT_EQ(next, 0) << "not the button that had the focus";
+
+    // The finger holds the lamp as a new button comes: the focus waits for the lift.
+    Hold(KeyCode::space);
+    laterButton->gameObject().SetActive(true);
+    world.Step(3);
+    EXPECT_TRUE(finger.visible());
+    EXPECT_TRUE(finger.isDown());
+    Release(KeyCode::space);
+    world.Step(2);
+    EXPECT_EQ(lamp, 3);
+    EXPECT_FALSE(finger.visible()) << "the new button took the keys";
+    EXPECT_EQ(Selected(), &laterButton->gameObject());
+    Press(KeyCode::enter);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(lamp, 3);
+}
+
+TEST_F(FocusAndFinger, APanelOpenedOverAFocusedScreenTakesTheFocusAndGivesItBack) {
+    int next = 0, resume = 0, sound = 0;
+    Canvas* screen = MakeCanvas("Screen");
+    screen->gameObject().AddComponent<KeyboardFocus>();
+    Button* nextButton = MakeButton(*screen, "Next", {0, -500}, {120, 120}, next);
+    Canvas* overlay = MakeCanvas("Overlay", 5);
+    RectTransform* panel = MakeElement(*overlay, "Panel", {0, 0}, {600, 800});
+    panel->gameObject().AddComponent<KeyboardFocus>();
+    Button* soundButton = MakeButton(*panel, "Sound", {0, 200}, {300, 100}, sound);
+    Button* resumeButton = MakeButton(*panel, "Resume", {0, -200}, {300, 100}, resume);
+    panel->gameObject().SetActive(false);
+    StepTo(Next() + 1);
+    ASSERT_EQ(Selected(), &nextButton->gameObject());
+
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        panel->gameObject().SetActive(true);
+        StepTo(Next() + 1);
+        EXPECT_EQ(Selected(), &resumeButton->gameObject()) << "the panel's last button";
+        Press(KeyCode::upArrow);
+        EXPECT_EQ(Selected(), &soundButton->gameObject());
+        Press(KeyCode::enter);
+        Press(KeyCode::downArrow);
+        Press(KeyCode::space);
+        EXPECT_EQ(sound, open + 1);
+        EXPECT_EQ(resume, open + 1);
+        panel->gameObject().SetActive(false);
+        StepTo(Next() + 1);
+        EXPECT_EQ(Selected(), &nextButton->gameObject()) << "closed, the screen has it again";
+    }
+    EXPECT_EQ(next, 0);
+}
+
 }  // namespace
 }  // namespace UiTest
