@@ -98,6 +98,8 @@ struct ConsoleView::State {
         io.DeltaTime = std::max(1e-4f, world->time().unscaledDeltaTime);
         auto* input = world->FindSubsystem<Input>();
         if (!input) return;
+        // The console's field types with Space and Enter: no keyboard finger beside it.
+        input->keyboardFinger().KeepOff(world->time().frameCount);
         Vec2 p = input->mousePosition();
         bool down = input->GetMouseButton(0);
         if (input->touchCount() > 0) {

@@ -33,7 +33,9 @@ void KeyboardFinger::Step(Input& input, bool pointerUsed, bool stillDown, std::v
     if (visible_ && uiHasKeys && newSelection && !down_ && !wasDown_) yielded_ = true;
     lastSelected_ = selected;
     wasDown_ = down_;
-    if (pointerUsed || yielded_) {
+    uint64_t frame = input.world().time().frameCount;
+    bool keptOff = keptOffAt_ != 0 && frame <= keptOffAt_ + 1;
+    if (pointerUsed || yielded_ || keptOff) {
         yielded_ = false;
         visible_ = false;
         Lift(out);

@@ -38,6 +38,9 @@ public:
 
     // A UI control takes the keys: the finger lifts (as a lift, not a cancel) and hides.
     void Yield();
+    // What types text (the developer console) calls this in every frame it shows: the finger
+    // stays hidden and up until a frame after the last call.
+    void KeepOff(uint64_t frame) { keptOffAt_ = frame; }
 
     // The platform id its touches carry in Input.
     static constexpr int64_t TOUCH_SOURCE = INT64_MIN + 1;
@@ -55,6 +58,7 @@ private:
     bool down_ = false;
     bool swallowPress_ = false;  // Space/Enter that showed the ring, until released
     bool yielded_ = false;
+    uint64_t keptOffAt_ = 0;
     float heldSeconds_ = 0;
     Vec2 position_;
     bool wasDown_ = false;  // down when the last frame's events went out
