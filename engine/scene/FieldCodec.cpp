@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace Engine {
 
@@ -22,21 +21,25 @@ bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, Rea
     return true;
 }
 
+bool ParseHexColor(std::string_view s, Color& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        !std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); })) {
+        return false;
+    }
+    auto digit = [](char ch) -> unsigned {
+        return ch <= '9' ? static_cast<unsigned>(ch - '0') : static_cast<unsigned>(std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10);
+    };
+    auto channel = [&](size_t at) { return static_cast<float>(digit(s[at]) * 16 + digit(s[at + 1])) / 255.0f; };
+    out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
+    return true;
+}
+
 bool FieldCodec<Color>::Read(const Json& v, Color& out, ReadContext& ctx) {
     if (v.is_string()) {
-        std::string s = v.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                  std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
-        if (ok) {
-            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
-            if (ok && s.size() == 9) ok = std::sscanf(s.c_str() + 7, "%02x", &a) == 1;
-        }
-        if (!ok) {
+        if (!ParseHexColor(v.get_ref<const std::string&>(), out)) {
             ctx.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + Describe(v));
             return false;
         }
-        out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
         return true;
     }
     float f[4] = {1, 1, 1, 1};

@@ -263,6 +263,9 @@ struct FieldCodec<Quat> {
     }
 };
 
+// "#rrggbb" or "#rrggbbaa"; false for anything else.
+bool ParseHexColor(std::string_view text, Color& out);
+
 template <>
 struct FieldCodec<Color> {
     static std::string Label() { return "Color"; }
@@ -303,7 +306,15 @@ struct FieldCodec<Ref<T>> {
             return true;
         }
         Object* o = ctx.ResolveReference(v);
-        if (!o) return false;
+        return o && Bind(o, out, ctx);
+    }
+    // What a resolved reference sets: the object itself, or the one component of the field's
+    // type on a referenced object (or a component's object); null empties the field.
+    static bool Bind(Object* o, Ref<T>& out, ReadContext& ctx) {
+        if (!o) {
+            out = nullptr;
+            return true;
+        }
         T* target = dynamic_cast<T*>(o);
         if (!target) {
             if constexpr (std::is_base_of_v<Component, T>) {

@@ -17,8 +17,10 @@ namespace {
 uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
 // Builds a plan straight from a live tree, without going through JSON text or the compiler:
-// every object and copyable component gets an entry and a local id, every registered field
-// its written value. References inside the tree name the local ids, so they land on the copies.
+// every object and copyable component gets an entry and a local id. Plain field values are
+// copied from the original member by member, single references are mapped to the copies (or
+// kept on what outside the tree they name), and every other field goes through its written
+// value, whose references inside the tree name the local ids, so they land on the copies.
 class CopyWriter final : public WriteContext {
 public:
     CopyWriter(const GameObject& root, std::string label) {
@@ -26,22 +28,38 @@ public:
         plan.scopes.emplace_back();
         plan.contentFolder = Paths::AssetsFolder();
         Assign(root, -1);
-        // Values go into one list sized up front, so the plan can point into it.
+        // Written values go into one list sized up front, so the plan can point into it.
         size_t count = 0;
         for (const auto& c : plan.components) count += c.type->fields.size();
+        plan.fields.reserve(count);
         auto values = std::make_shared<Json>(Json::array());
         auto& list = values->get_ref<Json::array_t&>();
-        list.reserve(count);
+        std::vector<size_t> written;
         for (uint32_t k = 0; k < plan.components.size(); ++k) {
             detail::PlanComponent& pc = plan.components[k];
             pc.firstField = static_cast<uint32_t>(plan.fields.size());
             pc.fieldCount = static_cast<uint32_t>(pc.type->fields.size());
+            Component& live = const_cast<Component&>(*live_[k]);
             for (uint32_t f = 0; f < pc.fieldCount; ++f) {
-                list.push_back(pc.type->fields[f].write(*live_[k], *this));
-                plan.fields.push_back({k, f, 0, 0, nullptr});
+                const FieldInfo& info = pc.type->fields[f];
+                detail::PlanField field{k, f, 0, 0, nullptr, nullptr, {}};
+                if (info.setPlain && info.address) {
+                    // The original is not touched until the copies are made and set.
+                    field.plain = info.address(live);
+                } else if (info.referenced) {
+                    field.reference = ReferenceOf(info.referenced(live));
+                } else {
+                    written.push_back(plan.fields.size());
+                }
+                plan.fields.push_back(field);
             }
         }
-        for (size_t i = 0; i < plan.fields.size(); ++i) plan.fields[i].value = &list[i];
+        list.reserve(written.size());
+        for (size_t i : written) {
+            const detail::PlanField& f = plan.fields[i];
+            list.push_back(plan.components[f.component].type->fields[f.field].write(*live_[f.component], *this));
+        }
+        for (size_t i = 0; i < written.size(); ++i) plan.fields[written[i]].value = &list[i];
         plan.documents.push_back(std::move(values));
     }
 
@@ -49,29 +67,53 @@ public:
     std::vector<ObjectId> externals;
 
     Json ReferenceTo(const Object* target) override {
-        if (!target) return nullptr;
-        if (auto* t = dynamic_cast<const Transform*>(target)) {
-            auto it = ids_.find(Key(t->gameObject().Id()));
-            if (it != ids_.end()) return Json{{"ref", it->second}, {"component", "Transform"}};
+        detail::PlanReference r = ReferenceOf(target);
+        switch (r.kind) {
+            case detail::PlanReference::Kind::transform:
+                return Json{{"ref", Expose({false, r.index})}, {"component", "Transform"}};
+            case detail::PlanReference::Kind::object: return Json{{"ref", Expose({false, r.index})}};
+            case detail::PlanReference::Kind::component: return Json{{"ref", Expose({true, r.index})}};
+            case detail::PlanReference::Kind::external: return Json{{"external", r.index}};
+            default: return nullptr;
         }
-        uint64_t key = Key(target->Id());
-        if (auto it = ids_.find(key); it != ids_.end()) return Json{{"ref", it->second}};
-        if (skipped_.count(key)) return nullptr;
-        externals.push_back(target->Id());
-        return Json{{"external", externals.size() - 1}};
     }
 
 private:
+    using Kind = detail::PlanReference::Kind;
+
     static const ComponentType* CopyableType(const Component& c) {
         const ComponentType* type = ComponentRegistry::Instance().TypeOf(c);
         return type && type->create && type->type == std::type_index(typeid(c)) ? type : nullptr;
     }
 
-    std::string NewId(uint64_t key, bool component, uint32_t index) {
-        std::string id = (component ? "c" : "o") + std::to_string(index);
-        ids_.emplace(key, id);
-        plan.scopes[0].ids.emplace(id, detail::PlanTarget{component, index});
+    static std::string IdOf(detail::PlanTarget t) { return (t.component ? "c" : "o") + std::to_string(t.index); }
+
+    // Only ids a written value names are looked up, so only those go into the scope.
+    std::string Expose(detail::PlanTarget t) {
+        std::string id = IdOf(t);
+        plan.scopes[0].ids.emplace(id, t);
         return id;
+    }
+
+    // What a reference to `target` becomes in the copy.
+    detail::PlanReference ReferenceOf(const Object* target) {
+        if (!target) return {Kind::empty, 0};
+        if (auto* t = dynamic_cast<const Transform*>(target)) {
+            auto it = targets_.find(Key(t->gameObject().Id()));
+            if (it != targets_.end()) return {Kind::transform, it->second.index};
+        }
+        uint64_t key = Key(target->Id());
+        if (auto it = targets_.find(key); it != targets_.end()) {
+            return {it->second.component ? Kind::component : Kind::object, it->second.index};
+        }
+        if (skipped_.count(key)) return {Kind::empty, 0};
+        externals.push_back(target->Id());
+        return {Kind::external, static_cast<uint32_t>(externals.size() - 1)};
+    }
+
+    std::string NewId(uint64_t key, bool component, uint32_t index) {
+        targets_.emplace(key, detail::PlanTarget{component, index});
+        return IdOf({component, index});
     }
 
     void Assign(const GameObject& g, int32_t parent) {
@@ -110,7 +152,7 @@ private:
         for (const auto& child : g.children()) Assign(*child, static_cast<int32_t>(index));
     }
 
-    std::unordered_map<uint64_t, std::string> ids_;
+    std::unordered_map<uint64_t, detail::PlanTarget> targets_;
     std::unordered_set<uint64_t> skipped_;
     std::vector<const Component*> live_;  // in the order of plan.components
 };

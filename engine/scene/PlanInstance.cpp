@@ -41,6 +41,25 @@ public:
         errors.Add(std::move(text));
     }
 
+    // A reference the plan found ahead; false after reporting an external object that is gone.
+    bool Target(const PlanReference& reference, Object*& target) {
+        switch (reference.kind) {
+            case PlanReference::Kind::object: target = objects_[reference.index]; break;
+            case PlanReference::Kind::component: target = components_[reference.index]; break;
+            case PlanReference::Kind::transform: target = &objects_[reference.index]->transform(); break;
+            case PlanReference::Kind::external:
+                target = Object::Resolve((*externals_)[reference.index]);
+                if (!target) {
+                    Error("the referenced object no longer exists");
+                    return false;
+                }
+                break;
+            case PlanReference::Kind::none:
+            case PlanReference::Kind::empty: target = nullptr; break;
+        }
+        return true;
+    }
+
     Object* ResolveReference(const Json& reference) override {
         if (externals_ && reference.is_object() && reference.size() == 1 && reference.contains("external")) {
             const Json& n = reference["external"];
@@ -150,7 +169,7 @@ size_t PreloadPlanAssets(const ScenePlan& plan, size_t next, const std::function
     while (next < plan.fields.size()) {
         const PlanField& f = plan.fields[next++];
         const FieldInfo& info = plan.components[f.component].type->fields[f.field];
-        if (!info.decode || !HoldsText(*f.value)) continue;
+        if (!info.decode || !f.value || !HoldsText(*f.value)) continue;
         try {
             std::any value;
             info.decode(*f.value, value, ctx);
@@ -222,7 +241,15 @@ InstantiateResult Instantiate(const ScenePlan& plan, const InstantiateOptions& o
         ctx.SetField(f);
         const FieldInfo& info = plan.components[f.component].type->fields[f.field];
         try {
-            info.read(*components[f.component], *f.value, ctx);
+            Component& component = *components[f.component];
+            if (f.plain) {
+                info.setPlain(component, f.plain);
+            } else if (f.reference.kind != PlanReference::Kind::none) {
+                Object* target = nullptr;
+                if (ctx.Target(f.reference, target)) info.bindReference(component, target, ctx);
+            } else {
+                info.read(component, *f.value, ctx);
+            }
         } catch (const std::exception& e) {
             ctx.Error(std::string("the value could not be read: ") + e.what());
         }

@@ -60,28 +60,28 @@ void ComponentRegistry::Finalize() const {
             merge(into.operations, from.ownOperations, [](const OperationInfo& o) { return o.name; });
             merge(into.injections, from.ownInjections, [](const InjectionInfo& i) { return i.field; });
         };
+    byName_.clear();
+    byType_.clear();
     for (auto& t : types_) {
         t->fields.clear();
         t->operations.clear();
         t->injections.clear();
         inherit(*t, *t, 0);
+        byName_.emplace(t->name, t.get());
+        byType_.emplace(t->type, t.get());
     }
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     Finalize();
-    for (const auto& t : types_) {
-        if (t->name == name) return t.get();
-    }
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {
     Finalize();
-    for (const auto& t : types_) {
-        if (t->type == type) return t.get();
-    }
-    return nullptr;
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {

@@ -15,16 +15,23 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Json.h"
 #include "engine/scene/FieldCodec.h"
+#include "engine/scene/PlainValue.h"
 
 namespace Engine {
 
 template <class T>
 class TypeBuilder;
+
+template <class M>
+struct IsReference : std::false_type {};
+template <class T>
+struct IsReference<Ref<T>> : std::true_type {};
 
 struct FieldInfo {
     std::string name;
@@ -38,6 +45,15 @@ struct FieldInfo {
     std::function<bool(const Json&, std::any&, ReadContext&)> decode;
     std::function<void(Component&, const std::any&)> assign;
     std::function<std::any(const Component&)> capture;  // the current value, for `assign` later
+    // Plain values (no references, assets or actions) skip the Json: `readTape` reads the
+    // common written form off the parser's tape into a plan (null for any other form, which
+    // `read` then reads and reports), and `setPlain` copies a value of the member's type in.
+    const void* (*readTape)(const detail::TapeValue&, detail::ValueArena&) = nullptr;
+    std::function<void(Component&, const void*)> setPlain;
+    // Single references: what the member names now, and setting it to an object already found
+    // (as `read` does after looking the reference up; null empties it).
+    std::function<const Object*(const Component&)> referenced;
+    std::function<bool(Component&, Object*, ReadContext&)> bindReference;
 };
 
 struct OperationInfo {
@@ -95,6 +111,9 @@ private:
     void Finalize() const;
     mutable std::vector<std::unique_ptr<ComponentType>> types_;
     mutable bool finalized_ = false;
+    // Loads look types up per component; the game registers hundreds. The first of a name wins.
+    mutable std::unordered_map<std::string_view, const ComponentType*> byName_;
+    mutable std::unordered_map<std::type_index, const ComponentType*> byType_;
 };
 
 template <class T>
@@ -136,6 +155,18 @@ public:
                 if (const M* v = std::any_cast<M>(&value)) static_cast<T&>(c).*member = *v;
             };
             f.capture = [member](const Component& c) { return std::any(static_cast<const T&>(c).*member); };
+        }
+        if constexpr (IsPlainValue<M>::value) {
+            f.readTape = &detail::ReadPlainTape<M>;
+            f.setPlain = [member](Component& c, const void* value) {
+                static_cast<T&>(c).*member = *static_cast<const M*>(value);
+            };
+        }
+        if constexpr (IsReference<M>::value) {
+            f.referenced = [member](const Component& c) -> const Object* { return (static_cast<const T&>(c).*member).Get(); };
+            f.bindReference = [member](Component& c, Object* target, ReadContext& ctx) {
+                return FieldCodec<M>::Bind(target, static_cast<T&>(c).*member, ctx);
+            };
         }
         type_.ownFields.push_back(std::move(f));
         return *this;

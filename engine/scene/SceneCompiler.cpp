@@ -112,10 +112,12 @@ public:
             result.errors = errors_.Take();
             return result;
         }
+        ResolveReferences();
         // The values are in place now, so the fields can point at them (before Finalize orders
         // the fields).
         for (const auto& [field, value] : ownValues_) plan_.fields[field].value = &values_[value];
         plan_.documents.push_back(std::move(valueDocument_));
+        plan_.plainValues = std::move(arena_);
         Finalize();
         result.plan = std::make_shared<const ScenePlan>(std::move(plan_));
         return result;
@@ -397,12 +399,47 @@ private:
             f.field = static_cast<uint32_t>(found - type.fields.data());
             f.scope = scope;
             f.file = file;
-            // Only field values become Json (what the codecs read); the rest of the file is read
-            // from the parser's tape.
-            ownValues_.emplace_back(plan_.fields.size(), values_.size());
-            values_.push_back(ToJson(value));
+            // Plain values and references by id are kept ready to set; only the rest become Json
+            // (what the codecs read).
+            if (found->readTape) f.plain = found->readTape(value, *arena_);
+            if (!f.plain) {
+                if (std::string_view id; found->bindReference && IsPlainReference(value, id)) {
+                    references_.push_back({plan_.fields.size(), id, value});
+                } else {
+                    ownValues_.emplace_back(plan_.fields.size(), values_.size());
+                    values_.push_back(ToJson(value));
+                }
+            }
             plan_.fields.push_back(f);
         });
+    }
+
+    // {"ref": "<id>"} and nothing else.
+    static bool IsPlainReference(Node value, std::string_view& id) {
+        if (!value.is_object()) return false;
+        simdjson::dom::object members = ObjectOf(value);
+        if (members.size() != 1) return false;
+        simdjson::dom::key_value_pair member = *members.begin();
+        if (member.key != "ref" || !member.value.is_string()) return false;
+        id = StringOf(member.value);
+        return true;
+    }
+
+    // Once every id of the file is known: a reference to an id of the field's scope is kept as
+    // its target; any other is left to the codec, which reports it as before.
+    void ResolveReferences() {
+        for (const PendingReference& r : references_) {
+            PlanField& f = plan_.fields[r.field];
+            const auto& ids = plan_.scopes[f.scope].ids;
+            if (auto it = ids.find(r.id); it != ids.end()) {
+                f.reference.kind = it->second.component ? PlanReference::Kind::component : PlanReference::Kind::object;
+                f.reference.index = it->second.index;
+            } else {
+                ownValues_.emplace_back(r.field, values_.size());
+                values_.push_back(ToJson(r.value));
+            }
+        }
+        references_.clear();
     }
 
     // ---- templates --------------------------------------------------------------------------
@@ -507,6 +544,10 @@ private:
             f.component += static_cast<uint32_t>(a.componentOffset);
             f.scope += static_cast<uint32_t>(a.scopeOffset);
             f.file = fileMap[f.file];
+            if (f.reference.kind == PlanReference::Kind::object) f.reference.index += static_cast<uint32_t>(objectOffset);
+            if (f.reference.kind == PlanReference::Kind::component) {
+                f.reference.index += static_cast<uint32_t>(a.componentOffset);
+            }
             plan_.fields.push_back(f);
         }
         for (const PlanScope& s : t.scopes) {
@@ -572,7 +613,10 @@ private:
             components.push_back(std::move(plan_.components[order[i]]));
         }
         plan_.components = std::move(components);
-        for (auto& f : plan_.fields) f.component = newIndex[f.component];
+        for (auto& f : plan_.fields) {
+            f.component = newIndex[f.component];
+            if (f.reference.kind == PlanReference::Kind::component) f.reference.index = newIndex[f.reference.index];
+        }
         for (auto& s : plan_.scopes) {
             for (auto& [id, target] : s.ids) {
                 if (target.component) target.index = newIndex[target.index];
@@ -588,6 +632,13 @@ private:
     std::shared_ptr<Json> valueDocument_ = std::make_shared<Json>(Json::array());
     Json::array_t& values_ = valueDocument_->get_ref<Json::array_t&>();
     std::vector<std::pair<size_t, size_t>> ownValues_;
+    std::shared_ptr<ValueArena> arena_ = std::make_shared<ValueArena>();
+    struct PendingReference {
+        size_t field;         // in plan_.fields
+        std::string_view id;  // on the parser's tape, alive for the whole compilation
+        Node value;
+    };
+    std::vector<PendingReference> references_;
 };
 
 // The fast parser's tape is walked as it is; text it refuses goes to the positioned reader,

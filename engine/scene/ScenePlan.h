@@ -15,6 +15,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/scene/PlainValue.h"
 #include "engine/scene/Registry.h"
 
 namespace Engine {
@@ -53,17 +54,35 @@ struct PlanComponent {
     bool enabled = true;
 };
 
+struct PlanTarget {
+    bool component = false;
+    uint32_t index = 0;
+};
+
+// A single reference found before the plan is instantiated.
+struct PlanReference {
+    enum class Kind : uint8_t {
+        none,       // not found ahead: the written value is read
+        empty,      // names nothing
+        object,     // the plan's object `index`
+        component,  // the plan's component `index`
+        transform,  // the Transform of the plan's object `index`
+        external,   // InstantiateOptions::externals[index]
+    };
+    Kind kind = Kind::none;
+    uint32_t index = 0;
+};
+
+// One of three forms: a value of the member's own type (`plain`, see PlainValue.h), a
+// reference already looked up, or the written value for the field's codec.
 struct PlanField {
     uint32_t component = 0;
     uint32_t field = 0;  // index into type->fields
     uint32_t scope = 0;  // where the value's references are looked up
     uint32_t file = 0;   // where the value was written
     const Json* value = nullptr;
-};
-
-struct PlanTarget {
-    bool component = false;
-    uint32_t index = 0;
+    const void* plain = nullptr;
+    PlanReference reference;
 };
 
 // The ids visible to references written in one file: a scene's or template's own ids, plus
@@ -82,6 +101,7 @@ struct ScenePlan {
     std::filesystem::path contentFolder;   // where template paths are found
     // Keep the values that `fields` point into alive.
     std::vector<std::shared_ptr<const Json>> documents;
+    std::shared_ptr<const ValueArena> plainValues;
     std::vector<std::shared_ptr<const ScenePlan>> templates;
 };
 

@@ -122,6 +122,62 @@ TEST_P(CodecWrongKindTest, NamesTheFieldAndWhatWasExpected) {
     EXPECT_TRUE(result.roots.empty());
 }
 
+// A plain value is read off the parser's tape when the file compiles when its form is the
+// common one, and by its codec otherwise; either way the field gets what the codec reads from
+// the same text, and the file loads exactly when the codec accepts it.
+struct SameReading {
+    const char* field;
+    const char* value;
+    friend void PrintTo(const SameReading& c, std::ostream* os) { *os << c.field << " = " << c.value; }
+};
+
+class PlainValueTest : public SceneFixture, public ::testing::WithParamInterface<SameReading> {};
+
+TEST_P(PlainValueTest, GetsWhatTheCodecReadsFromTheSameText) {
+    const SameReading& c = GetParam();
+    const FieldInfo* info = ComponentRegistry::Instance().Find("Probe")->FindField(c.field);
+    ASSERT_NE(info, nullptr);
+    Probe& expected = *GameObject::Create("Expected")->AddComponent<Probe>();
+    PlainReadContext read;
+    const bool codecReads = info->read(expected, Json::parse(c.value), read);
+
+    auto result = Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {")" + std::string(c.field) +
+                       "\": " + c.value + "}}]}]}");
+    ASSERT_EQ(result.ok(), codecReads) << Joined(result.errors) << Joined(read.errors);
+    if (!codecReads) return;
+    PlainWriteContext write;
+    EXPECT_EQ(info->write(*result.roots[0]->GetComponent<Probe>(), write).dump(), info->write(expected, write).dump());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Forms, PlainValueTest, ::testing::Values(
+    SameReading{"flag", "true"}, SameReading{"flag", "false"}, SameReading{"flag", "0"}, SameReading{"flag", "null"},
+    SameReading{"count", "0"}, SameReading{"count", "-7"}, SameReading{"count", "2147483647"}, SameReading{"count", "-2147483648"},
+    SameReading{"count", "2147483648"}, SameReading{"count", "-2147483649"}, SameReading{"count", "2.0"}, SameReading{"count", "-3e2"},
+    SameReading{"count", "2.5"}, SameReading{"count", "\"3\""},
+    SameReading{"small", "0"}, SameReading{"small", "255"}, SameReading{"small", "256"}, SameReading{"small", "-1"},
+    SameReading{"big", "9223372036854775807"}, SameReading{"big", "-9223372036854775808"}, SameReading{"big", "9223372036854775808"},
+    SameReading{"big", "18446744073709551615"},
+    SameReading{"speed", "0.1"}, SameReading{"speed", "-3"}, SameReading{"speed", "16777217"}, SameReading{"speed", "18446744073709551615"},
+    SameReading{"speed", "-9223372036854775807"}, SameReading{"speed", "1e39"}, SameReading{"speed", "true"},
+    SameReading{"precise", "0.1"}, SameReading{"precise", "9007199254740993"}, SameReading{"precise", "-1"},
+    SameReading{"label", "\"\""}, SameReading{"label", R"("h\u00e9llo \"quoted\" \n")"}, SameReading{"label", "3"},
+    SameReading{"mood", "\"angry\""}, SameReading{"mood", "\"sleepy\""}, SameReading{"mood", "6"}, SameReading{"mood", "\"Angry\""},
+    SameReading{"mood", "1"},
+    SameReading{"v2", "[1, 2]"}, SameReading{"v2", "[0.5, -2e3]"}, SameReading{"v2", "[1]"}, SameReading{"v2", "[1, 2, 3]"},
+    SameReading{"v3", "[1, 2]"}, SameReading{"v3", "[1, 2, 3]"}, SameReading{"v3", "[1, 2, 3, 4]"}, SameReading{"v3", "[]"},
+    SameReading{"v3", "[true, 1]"}, SameReading{"v3", "{\"x\": 1}"},
+    SameReading{"v4", "[1, 2, 3, 4]"}, SameReading{"v4", "[1, 2, 3]"},
+    SameReading{"rotation", "[0, 90, 0]"}, SameReading{"rotation", "[10, 20, 30]"}, SameReading{"rotation", "[0, 0, 0.70710678, 0.70710678]"},
+    SameReading{"rotation", "[1, 2, 3, 4]"}, SameReading{"rotation", "[1, 2]"},
+    SameReading{"tint", "\"#ff000080\""}, SameReading{"tint", "\"#FfA0b1\""}, SameReading{"tint", "\"#12345\""}, SameReading{"tint", "\"#gg0000\""},
+    SameReading{"tint", "\"ff0000\""}, SameReading{"tint", "[0.5, 0.25, 1]"}, SameReading{"tint", "[0.1, 0.2, 0.3, 0.4]"},
+    SameReading{"tint", "[1, 2]"}, SameReading{"tint", "[0.1, 0.2, 0.3, 0.4, 0.5]"},
+    SameReading{"numbers", "[3, 1, 2]"}, SameReading{"numbers", "[]"}, SameReading{"numbers", "[1, 2.0]"}, SameReading{"numbers", "[1, \"x\"]"},
+    SameReading{"numbers", "{}"},
+    SameReading{"path", "[[0, 1, 2], [3, 4]]"}, SameReading{"path", "[]"}, SameReading{"path", "[[0]]"}));
+// clang-format on
+
 // Registered under a name other than its C++ name, as scene files may know a type by.
 struct NamedElsewhere : Component {};
 struct UnregisteredSquare : Square {};

@@ -2,15 +2,34 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/core/Transform.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/Registry.h"
 #include "tests/engine/scene/SceneFixture.h"
 
 using namespace Engine;
 using namespace SceneTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+namespace {
+
+// Single references of the kinds a copy maps without their written form.
+struct Anchor : Engine::Component {
+    Ref<Engine::Transform> at;
+    Ref<Engine::Component> any;
+    Ref<Engine::Component> outside;
+    Ref<Engine::Component> left;
+};
+
+}  // namespace
+
+INKSTORY_COMPONENT(Anchor, "CopyAnchor") {
+    type.Field("at", &Anchor::at).Field("any", &Anchor::any).Field("outside", &Anchor::outside).Field("left", &Anchor::left);
+}
 
 namespace {
 
@@ -173,6 +192,49 @@ TEST_F(InstantiateTest, CopyOfAnObjectWhoseActionTargetIsGoneStillWorks) {
     ASSERT_NE(copy, nullptr) << log.Dump();
     copy->GetComponent<Probe>()->onFire.Invoke();
     EXPECT_THAT(Find("Kept")->GetComponent<Probe>()->calls, ElementsAre("Ping"));
+}
+
+TEST_F(InstantiateTest, CopyMapsReferencesIntoTheTreeAndCopiesPlainValuesExactly) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* child = GameObject::Create("Child", &root->transform());
+    GameObject* outside = GameObject::Create("Outside");
+    auto* marker = root->AddComponent<Marker>();
+    auto* hidden = child->AddComponent<Unregistered>();
+    auto* anchor = root->AddComponent<Anchor>();
+    anchor->at = &child->transform();
+    anchor->any = marker;
+    anchor->outside = &outside->transform();
+    anchor->left = hidden;
+    auto* probe = child->AddComponent<Probe>();
+    probe->count = -12;
+    probe->label = "a label longer than the small-string buffer";
+    probe->mood = Mood::sleepy;
+    probe->rotation = Quat::Euler(10, 20, 30);
+    probe->tint = {0.1f, 0.2f, 0.3f, 0.4f};
+    probe->path = {{1, 2, 3}, {4, 5, 6}};
+    probe->numbers = {7, 8};
+
+    GameObject* copy = Instantiate(*root);
+    ASSERT_NE(copy, nullptr) << log.Dump();
+    GameObject* copyChild = copy->children().at(0).get();
+    auto* copied = copy->GetComponent<Anchor>();
+    EXPECT_EQ(copied->at.Get(), &copyChild->transform());
+    EXPECT_EQ(copied->any.Get(), copy->GetComponent<Marker>());
+    EXPECT_EQ(copied->outside.Get(), &outside->transform());
+    EXPECT_EQ(copied->left.Get(), nullptr) << "a component the copy leaves out is named by nothing";
+    EXPECT_EQ(copyChild->GetComponent<Unregistered>(), nullptr);
+    auto* p = copyChild->GetComponent<Probe>();
+    EXPECT_EQ(p->count, -12);
+    EXPECT_EQ(p->label, probe->label);
+    EXPECT_EQ(p->mood, Mood::sleepy);
+    EXPECT_EQ(std::memcmp(&p->rotation, &probe->rotation, sizeof(Quat)), 0) << "a rotation is copied, not written and read";
+    EXPECT_EQ(p->tint, probe->tint);
+    EXPECT_EQ(p->path, probe->path);
+    EXPECT_EQ(p->numbers, probe->numbers);
+    // The copy has its own values.
+    p->numbers.push_back(9);
+    EXPECT_EQ(probe->numbers.size(), 2u);
+    EXPECT_EQ(anchor->at.Get(), &child->transform());
 }
 
 }  // namespace

@@ -420,6 +420,37 @@ TEST_F(LoaderTest, TemplateInstancesTakeOverridesAndExposeInnerIds) {
     EXPECT_EQ(b2->children()[1]->name, "Extra");
 }
 
+// References inside a template are found when the template compiles; each instance's copy of
+// them must land on that instance's own objects, also when the entry adds components that
+// come before the template's children in the finished scene.
+TEST_F(LoaderTest, EachTemplateInstanceKeepsItsInnerReferencesToItself) {
+    content.Write("templates/pair.json", R"({"id": "root", "name": "Pair",
+        "components": [{"type": "Marker", "id": "m", "fields": {"peer": {"ref": "inner-marker"}}}],
+        "children": [{"id": "inner", "name": "Inner", "components": [
+            {"type": "Marker", "id": "inner-marker", "fields": {"peer": {"ref": "m"}}},
+            {"type": "Probe", "fields": {"object": {"ref": "root"}}}]}]})");
+    auto result = Load(R"({"objects": [
+        {"name": "Before", "components": [{"type": "Marker", "id": "before"}]},
+        {"template": "templates/pair.json", "id": "a", "name": "A",
+         "components": [{"type": "Probe", "fields": {"object": {"ref": "a/inner"}}}]},
+        {"template": "templates/pair.json", "id": "b", "name": "B",
+         "components": [{"type": "Probe", "fields": {"other": {"ref": "a/inner"}}}, {"type": "Marker", "fields": {"peer": {"ref": "before"}}}]}
+    ]})");
+    ASSERT_TRUE(result.ok()) << Joined(result.errors);
+    for (const char* name : {"A", "B"}) {
+        SCOPED_TRACE(name);
+        GameObject* root = Find(name);
+        GameObject* inner = Find(std::string(name) + "/Inner");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(root->GetComponents<Marker>().at(0)->peer.Get(), inner->GetComponent<Marker>());
+        EXPECT_EQ(inner->GetComponent<Marker>()->peer.Get(), root->GetComponents<Marker>().at(0));
+        EXPECT_EQ(inner->GetComponent<Probe>()->object.Get(), root);
+    }
+    EXPECT_EQ(Get<Probe>("A")->object.Get(), Find("A/Inner"));
+    EXPECT_EQ(Get<Probe>("B")->other.Get(), Get<Probe>("A/Inner")) << "an object's id picks its one Probe";
+    EXPECT_EQ(Find("B")->GetComponents<Marker>().at(1)->peer.Get(), Get<Marker>("Before"));
+}
+
 TEST_F(LoaderTest, TemplatesNestAndReportTheirFaultsOnce) {
     content.Write("templates/leaf.json", R"({"name": "Leaf", "components": [{"type": "Marker", "id": "m", "fields": {"value": 7}}]})");
     content.Write("templates/branch.json", R"({"name": "Branch", "children": [{"template": "templates/leaf.json", "id": "leaf"}]})");
