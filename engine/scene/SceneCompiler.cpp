@@ -42,6 +42,15 @@ std::optional<Node> Find(Node object, std::string_view key) {
     }
     return found;
 }
+// Two members in one look.
+std::pair<std::optional<Node>, std::optional<Node>> Find(Node object, std::string_view first, std::string_view second) {
+    std::pair<std::optional<Node>, std::optional<Node>> found;
+    for (simdjson::dom::key_value_pair member : ObjectOf(object)) {
+        if (member.key == first) found.first = member.value;
+        else if (member.key == second) found.second = member.value;
+    }
+    return found;
+}
 template <class F>
 void ForEach(Node object, F&& f) {
     ForEachMember(ObjectOf(object), std::forward<F>(f));
@@ -74,14 +83,16 @@ struct Session {
     fs::path contentFolder;
     std::vector<std::string> stack;  // template paths being compiled, for cycles
     std::unordered_map<std::string, Compiled> templates;
-    // Component types by name: a file names the same few types again and again, and the
-    // registry looks a name up by going through every type.
-    std::unordered_map<std::string, const ComponentType*, StringHash, std::equal_to<>> types;
+    // The component types a file names first: it names the same few again and again, and a
+    // short list is quicker to look through than hashing the name for the registry's table.
+    std::vector<std::pair<std::string, const ComponentType*>> types;
 
     const ComponentType* FindType(std::string_view name) {
-        if (auto it = types.find(name); it != types.end()) return it->second;
+        for (const auto& [known, type] : types) {
+            if (known == name) return type;
+        }
         const ComponentType* type = ComponentRegistry::Instance().Find(name);
-        types.emplace(std::string(name), type);
+        if (types.size() < 16) types.emplace_back(std::string(name), type);
         return type;
     }
 };
@@ -207,7 +218,9 @@ private:
                             " levels deep");
             return -1;
         }
-        auto templ = Find(node, "template");
+        auto found = Find(node, "template", "name");
+        const std::optional<Node>& templ = found.first;
+        const std::optional<Node>& name = found.second;
         int32_t index;
         Appended instanceOf;
         const ScenePlan* instanced = nullptr;
@@ -225,7 +238,7 @@ private:
         }
         const bool instance = templ.has_value();
         // The name first, so every later message names the object as the author does.
-        if (auto name = Find(node, "name")) {
+        if (name) {
             if (name->is_string()) {
                 plan_.objects[static_cast<size_t>(index)].name = StringOf(*name);
             } else {
