@@ -1,6 +1,6 @@
 #include "engine/scene/Instantiate.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -28,6 +28,7 @@ public:
         plan.scopes.emplace_back();
         plan.contentFolder = Paths::AssetsFolder();
         Assign(root, -1);
+        std::sort(targets_.begin(), targets_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         // Written values go into one list sized up front, so the plan can point into it.
         size_t count = 0;
         for (const auto& c : plan.components) count += c.type->fields.size();
@@ -99,20 +100,17 @@ private:
     detail::PlanReference ReferenceOf(const Object* target) {
         if (!target) return {Kind::empty, 0};
         if (auto* t = dynamic_cast<const Transform*>(target)) {
-            auto it = targets_.find(Key(t->gameObject().Id()));
-            if (it != targets_.end()) return {Kind::transform, it->second.index};
+            if (const detail::PlanTarget* in = Copied(Key(t->gameObject().Id()))) return {Kind::transform, in->index};
         }
         uint64_t key = Key(target->Id());
-        if (auto it = targets_.find(key); it != targets_.end()) {
-            return {it->second.component ? Kind::component : Kind::object, it->second.index};
-        }
+        if (const detail::PlanTarget* in = Copied(key)) return {in->component ? Kind::component : Kind::object, in->index};
         if (skipped_.count(key)) return {Kind::empty, 0};
         externals.push_back(target->Id());
         return {Kind::external, static_cast<uint32_t>(externals.size() - 1)};
     }
 
     std::string NewId(uint64_t key, bool component, uint32_t index) {
-        targets_.emplace(key, detail::PlanTarget{component, index});
+        targets_.emplace_back(key, detail::PlanTarget{component, index});
         return IdOf({component, index});
     }
 
@@ -152,7 +150,13 @@ private:
         for (const auto& child : g.children()) Assign(*child, static_cast<int32_t>(index));
     }
 
-    std::unordered_map<uint64_t, detail::PlanTarget> targets_;
+    // What in the copy stands for an object or component of the original tree, if any.
+    const detail::PlanTarget* Copied(uint64_t key) const {
+        auto it = std::lower_bound(targets_.begin(), targets_.end(), key, [](const auto& t, uint64_t k) { return t.first < k; });
+        return it != targets_.end() && it->first == key ? &it->second : nullptr;
+    }
+
+    std::vector<std::pair<uint64_t, detail::PlanTarget>> targets_;  // sorted by key once assigned
     std::unordered_set<uint64_t> skipped_;
     std::vector<const Component*> live_;  // in the order of plan.components
 };
