@@ -99,9 +99,14 @@ std::string DumpController(const AnimatorController& controller) {
         out += "  layer '" + layer.name + "' (weight " + Number(layer.weight) + "), default state '" + layer.states[layer.defaultState].name + "'\n";
         for (const auto& s : layer.states) {
             out += "    state '" + s.name + "': ";
-            out += s.clip ? "clip " + s.clip->path + " (" + ClipSummary(*s.clip) + ")" : std::string("no clip");
+            if (s.IsBlend()) out += "blend by " + controller.parameters[s.blend.parameter].name;
+            else out += s.clip ? "clip " + s.clip->path + " (" + ClipSummary(*s.clip) + ")" : std::string("no clip");
             if (s.speed != 1) out += ", speed " + Number(s.speed);
             out += "\n";
+            for (const auto& child : s.blend.children) {
+                out += "      at " + Number(child.threshold) + ": clip " + child.clip->path + " (" + ClipSummary(*child.clip) + ")\n";
+                if (child.clip->path.find(" (state '") != std::string::npos) ClipBody(out, *child.clip, "      | ");
+            }
             Transitions(out, controller, layer, s.transitions, "      ");
             if (s.clip && s.clip->path.find(" (state '") != std::string::npos) ClipBody(out, *s.clip, "      | ");
         }

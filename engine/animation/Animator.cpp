@@ -182,9 +182,22 @@ bool Animator::IsInTransition(int layer) const {
 }
 
 float Animator::Length(int layer, int state) const {
-    const auto& clip = controller->layers[layer].states[state].clip;
+    const AnimatorState& s = controller->layers[layer].states[state];
     // Empty states and single-pose clips last a second, so exit times still mean something.
-    return clip && clip->length > 0 ? clip->length : 1.0f;
+    if (!s.IsBlend()) return s.clip && s.clip->length > 0 ? s.clip->length : 1.0f;
+    // Blended clips play in step, so the pose never jumps as the weights move.
+    float longest = 0;
+    for (const auto& child : s.blend.children) longest = std::max(longest, child.clip->length);
+    return longest > 0 ? longest : 1.0f;
+}
+
+bool Animator::Loops(int layer, int state) const {
+    const AnimatorState& s = controller->layers[layer].states[state];
+    if (!s.IsBlend()) return s.clip && s.clip->loop;
+    for (const auto& child : s.blend.children) {
+        if (!child.clip->loop) return false;
+    }
+    return true;
 }
 
 double Animator::Normalized(int layer, const Playing& p) const { return p.time / Length(layer, p.state); }
@@ -209,8 +222,7 @@ bool Animator::ExitReached(int layer, const AnimatorTransition& t, double before
     // A little slack, so frame times that add up to the exit time reach it.
     constexpr double SLACK = 1e-6;
     double now = Normalized(layer, run.current) + SLACK;
-    const auto& clip = controller->layers[layer].states[run.current.state].clip;
-    bool loops = clip && clip->loop;
+    bool loops = Loops(layer, run.current.state);
     if (!loops || t.exitTime >= 1) return now >= t.exitTime;
     return now >= t.exitTime && (now - std::floor(now) >= t.exitTime || std::floor(now) > std::floor(before + SLACK));
 }
@@ -242,78 +254,88 @@ void Animator::Bind() {
     floats_.clear();
     stepped_.clear();
     bindings_.assign(controller->layers.size(), {});
-    std::map<std::tuple<const void*, int, const void*, int>, int> known;
+    ChannelIndex known;
     for (size_t l = 0; l < controller->layers.size(); ++l) {
         const AnimatorLayer& layer = controller->layers[l];
         bindings_[l].resize(layer.states.size());
         for (size_t s = 0; s < layer.states.size(); ++s) {
-            const auto& clip = layer.states[s].clip;
-            if (!clip) continue;
-            auto& curves = bindings_[l][s].curves;
-            curves.resize(clip->curves.size());
-            for (size_t c = 0; c < clip->curves.size(); ++c) {
-                const AnimationCurve& curve = clip->curves[c];
-                std::string what = "clip '" + clip->path + "' animates " + (curve.path.empty() ? "" : "'" + curve.path + "' ") +
-                                   curve.component + "." + curve.property;
-                GameObject* object = FindPath(curve.path);
-                if (!object) {
-                    Warn("bind/" + clip->path + "/" + std::to_string(c), what + ", but there is no object '" + curve.path +
-                                                                             "' under this one; that curve is ignored");
-                    continue;
-                }
-                Component* owner = nullptr;
-                if (curve.target == AnimatedTarget::objectActive) {
-                    owner = &object->transform();
-                } else if (curve.type) {
-                    for (const auto& comp : object->components()) {
-                        if (curve.type->isInstance(*comp)) {
-                            owner = comp.get();
-                            break;
-                        }
-                    }
-                } else {
-                    owner = &object->transform();
-                }
-                if (!owner) {
-                    Warn("bind/" + clip->path + "/" + std::to_string(c), what + ", but '" + object->name + "' has no " + curve.component +
-                                                                             "; that curve is ignored");
-                    continue;
-                }
-                if (curve.Continuous()) {
-                    for (int k = 0; k < curve.channels; ++k) {
-                        int index = curve.firstChannel + k;
-                        auto key = std::make_tuple(static_cast<const void*>(owner), static_cast<int>(curve.target),
-                                                   static_cast<const void*>(curve.field), index);
-                        auto found = known.find(key);
-                        if (found == known.end()) {
-                            FloatChannel ch{owner, curve.target, curve.field, index};
-                            ch.rest = curve.target == AnimatedTarget::floatField ? FieldFloats(*owner, *curve.field)[index]
-                                                                                 : ReadTransform(static_cast<Transform&>(*owner), curve.target, index);
-                            found = known.emplace(key, static_cast<int>(floats_.size())).first;
-                            floats_.push_back(std::move(ch));
-                        }
-                        curves[c].push_back(found->second);
-                    }
-                } else {
-                    auto key = std::make_tuple(static_cast<const void*>(owner), static_cast<int>(curve.target),
-                                               static_cast<const void*>(curve.field), 0);
-                    auto found = known.find(key);
-                    if (found == known.end()) {
-                        SteppedChannel ch;
-                        ch.field = curve.field;
-                        if (curve.target == AnimatedTarget::objectActive) {
-                            ch.object = object;
-                            ch.rest = object->activeSelf();
-                        } else {
-                            ch.owner = owner;
-                            ch.rest = curve.field->capture(*owner);
-                        }
-                        found = known.emplace(key, static_cast<int>(stepped_.size())).first;
-                        stepped_.push_back(std::move(ch));
-                    }
-                    curves[c].push_back(found->second);
+            const AnimatorState& state = layer.states[s];
+            std::vector<const AnimationClip*> clips;
+            if (state.IsBlend()) {
+                for (const auto& child : state.blend.children) clips.push_back(child.clip.get());
+            } else if (state.clip) {
+                clips.push_back(state.clip.get());
+            }
+            auto& bound = bindings_[l][s].clips;
+            bound.resize(clips.size());
+            for (size_t m = 0; m < clips.size(); ++m) BindClip(*clips[m], bound[m], known);
+        }
+    }
+}
+
+void Animator::BindClip(const AnimationClip& clip, ClipBinding& curves, ChannelIndex& known) {
+    curves.resize(clip.curves.size());
+    for (size_t c = 0; c < clip.curves.size(); ++c) {
+        const AnimationCurve& curve = clip.curves[c];
+        std::string what = "clip '" + clip.path + "' animates " + (curve.path.empty() ? "" : "'" + curve.path + "' ") +
+                           curve.component + "." + curve.property;
+        GameObject* object = FindPath(curve.path);
+        if (!object) {
+            Warn("bind/" + clip.path + "/" + std::to_string(c), what + ", but there is no object '" + curve.path +
+                                                                     "' under this one; that curve is ignored");
+            continue;
+        }
+        Component* owner = nullptr;
+        if (curve.target == AnimatedTarget::objectActive) {
+            owner = &object->transform();
+        } else if (curve.type) {
+            for (const auto& comp : object->components()) {
+                if (curve.type->isInstance(*comp)) {
+                    owner = comp.get();
+                    break;
                 }
             }
+        } else {
+            owner = &object->transform();
+        }
+        if (!owner) {
+            Warn("bind/" + clip.path + "/" + std::to_string(c), what + ", but '" + object->name + "' has no " + curve.component +
+                                                                     "; that curve is ignored");
+            continue;
+        }
+        if (curve.Continuous()) {
+            for (int k = 0; k < curve.channels; ++k) {
+                int index = curve.firstChannel + k;
+                auto key = std::make_tuple(static_cast<const void*>(owner), static_cast<int>(curve.target),
+                                           static_cast<const void*>(curve.field), index);
+                auto found = known.find(key);
+                if (found == known.end()) {
+                    FloatChannel ch{owner, curve.target, curve.field, index};
+                    ch.rest = curve.target == AnimatedTarget::floatField ? FieldFloats(*owner, *curve.field)[index]
+                                                                         : ReadTransform(static_cast<Transform&>(*owner), curve.target, index);
+                    found = known.emplace(key, static_cast<int>(floats_.size())).first;
+                    floats_.push_back(std::move(ch));
+                }
+                curves[c].push_back(found->second);
+            }
+        } else {
+            auto key = std::make_tuple(static_cast<const void*>(owner), static_cast<int>(curve.target),
+                                       static_cast<const void*>(curve.field), 0);
+            auto found = known.find(key);
+            if (found == known.end()) {
+                SteppedChannel ch;
+                ch.field = curve.field;
+                if (curve.target == AnimatedTarget::objectActive) {
+                    ch.object = object;
+                    ch.rest = object->activeSelf();
+                } else {
+                    ch.owner = owner;
+                    ch.rest = curve.field->capture(*owner);
+                }
+                found = known.emplace(key, static_cast<int>(stepped_.size())).first;
+                stepped_.push_back(std::move(ch));
+            }
+            curves[c].push_back(found->second);
         }
     }
 }
@@ -323,21 +345,37 @@ void Animator::Rebind() { bound_.reset(); }
 // ---- evaluation -----------------------------------------------------------------------------
 
 void Animator::Contribute(int layer, const Playing& p, float weight) {
-    const auto& clip = controller->layers[layer].states[p.state].clip;
-    if (!clip || weight <= 0) return;
-    double length = clip->length;
-    double at = p.time;
-    if (clip->loop && length > 0) {
+    if (weight <= 0) return;
+    const AnimatorState& state = controller->layers[layer].states[p.state];
+    const auto& clips = bindings_[layer][p.state].clips;
+    if (!state.IsBlend()) {
+        if (state.clip) ContributeClip(*state.clip, clips[0], p.time, weight);
+        return;
+    }
+    // Each child at the state's normalised time, so clips of other lengths keep in step.
+    double normalized = Normalized(layer, p);
+    auto [low, high] = state.blend.Find(parameters_[state.blend.parameter].f);
+    const BlendChild& a = state.blend.children[low];
+    ContributeClip(*a.clip, clips[low], normalized * a.clip->length, weight * (1 - high));
+    if (high > 0) {
+        const BlendChild& b = state.blend.children[low + 1];
+        ContributeClip(*b.clip, clips[low + 1], normalized * b.clip->length, weight * high);
+    }
+}
+
+void Animator::ContributeClip(const AnimationClip& clip, const ClipBinding& binding, double at, float weight) {
+    if (weight <= 0) return;
+    double length = clip.length;
+    if (clip.loop && length > 0) {
         at = std::fmod(at, length);
         if (at < 0) at += length;
     } else {
         at = std::clamp(at, 0.0, length);
     }
     float t = static_cast<float>(at);
-    const auto& binding = bindings_[layer][p.state];
-    for (size_t c = 0; c < clip->curves.size(); ++c) {
-        const AnimationCurve& curve = clip->curves[c];
-        const auto& channels = binding.curves[c];
+    for (size_t c = 0; c < clip.curves.size(); ++c) {
+        const AnimationCurve& curve = clip.curves[c];
+        const auto& channels = binding[c];
         if (channels.empty()) continue;
         if (curve.Continuous()) {
             for (int k = 0; k < curve.channels; ++k) {

@@ -28,9 +28,11 @@
 // target is missing is logged once per animator (one warning line naming what and where) and
 // ignored.
 #include <any>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
@@ -124,14 +126,18 @@ private:
         float layerWeight = 0, layerSum = 0;
         bool touched = false;
     };
-    // Channel indices of each curve of a state's clip (-1: not bound).
+    // Channel indices of each curve of a clip (-1: not bound).
+    using ClipBinding = std::vector<std::vector<int>>;
+    // One per clip a state plays: its clip, or its blend tree's children in order.
     struct StateBinding {
-        std::vector<std::vector<int>> curves;
+        std::vector<ClipBinding> clips;
     };
 
     bool Ready() const;
     bool EnsureReady();
+    using ChannelIndex = std::map<std::tuple<const void*, int, const void*, int>, int>;
     void Bind();
+    void BindClip(const AnimationClip& clip, ClipBinding& curves, ChannelIndex& known);
     int FindParameterFor(const std::string& name, AnimatorParameterType type, const char* operation) const;
     void Warn(const std::string& key, const std::string& message) const;
     GameObject* FindPath(const std::string& path) const;
@@ -141,7 +147,9 @@ private:
     bool ConditionsHold(const AnimatorTransition& t) const;
     void Fire(int layer, const AnimatorTransition& t);
     void StartState(int layer, int state, float normalizedTime, float fade);
+    bool Loops(int layer, int state) const;
     void Contribute(int layer, const Playing& p, float weight);
+    void ContributeClip(const AnimationClip& clip, const ClipBinding& binding, double at, float weight);
     void WritePose();
     void CollectEvents(int layer, double from, double to, std::vector<const AnimationEvent*>& out) const;
     void CallEvent(const AnimationEvent& event);

@@ -157,22 +157,82 @@ public:
         return ok;
     }
 
-    bool Clip(const Json& c, AnimatorState& state, const std::string& at) {
+    bool Clip(const Json& c, std::shared_ptr<AnimationClip>& clip, const std::string& inPlaceName, const std::string& at) {
         if (c.is_null()) return true;
         if (c.is_string()) {
             std::string error;
             auto asset = AssetLibrary::Instance().Load(typeid(AnimationClip), c.get<std::string>(), error);
             if (!asset) return Fail(at, error);
-            state.clip = std::static_pointer_cast<AnimationClip>(asset);
+            clip = std::static_pointer_cast<AnimationClip>(asset);
             return true;
         }
         if (c.is_object()) {
             std::vector<std::string> errors;
-            state.clip = AnimationClip::FromJson(c, path_ + " (state '" + state.name + "')", errors);
+            clip = AnimationClip::FromJson(c, path_ + " (" + inPlaceName + ")", errors);
             for (const auto& e : errors) Add(e);
-            return static_cast<bool>(state.clip);
+            return static_cast<bool>(clip);
         }
         return Fail(at, "'clip' must be the content path of a clip or a clip object, not " + Describe(c));
+    }
+
+    bool Blend(const Json& b, const AnimatorController& controller, AnimatorState& state, const std::string& at) {
+        if (!b.is_object()) return Fail(at, "'blendTree' must be an object, not " + Describe(b));
+        if (!Known(b, {"parameter", "children", "comment"}, at)) return false;
+        std::string name;
+        if (!RequiredString(b, "parameter", name, at)) return false;
+        int index = controller.FindParameter(name);
+        if (index < 0) return Fail(at, "the blend tree follows '" + name + "', which is not a declared parameter");
+        AnimatorParameterType type = controller.parameters[index].type;
+        if (type != AnimatorParameterType::floating) {
+            return Fail(at, "the blend tree follows '" + name + "', a " + std::string(ParameterTypeName(type)) +
+                                " parameter; a blend follows a float");
+        }
+        if (!b.contains("children") || !b["children"].is_array() || b["children"].empty()) {
+            return Fail(at, "the blend tree's 'children' must be a list of at least one clip");
+        }
+        const Json& list = b["children"];
+        std::vector<BlendChild> children;
+        bool ok = true;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Json& c = list[i];
+            std::string cat = at + " blend child " + std::to_string(i);
+            if (!c.is_object()) {
+                ok = Fail(cat, "a blend child must be an object, not " + Describe(c));
+                continue;
+            }
+            if (!Known(c, {"clip", "threshold", "comment"}, cat)) {
+                ok = false;
+                continue;
+            }
+            BlendChild child;
+            if (!c.contains("clip") || c["clip"].is_null()) {
+                ok = Fail(cat, "'clip' is missing");
+                continue;
+            }
+            if (!c.contains("threshold")) {
+                ok = Fail(cat, "'threshold' is missing");
+                continue;
+            }
+            if (!Number(c["threshold"], child.threshold, cat + " 'threshold'")) {
+                ok = false;
+                continue;
+            }
+            if (!Clip(c["clip"], child.clip, "state '" + state.name + "' blend child " + std::to_string(i), cat)) {
+                ok = false;
+                continue;
+            }
+            // Several clips share the pose: whose events would be due, and when, has no one answer.
+            if (!child.clip->events.empty()) ok = Fail(cat, "a blended clip calls no events, and '" + child.clip->path + "' has some");
+            if (!children.empty() && child.threshold < children.back().threshold) {
+                ok = Fail(cat, "thresholds must not decrease down the list (" + std::to_string(child.threshold) + " after " +
+                                   std::to_string(children.back().threshold) + ")");
+            }
+            children.push_back(std::move(child));
+        }
+        if (!ok) return false;
+        state.blend.parameter = index;
+        state.blend.children = std::move(children);
+        return true;
     }
 
     void Layer(const Json& l, AnimatorController& controller, AnimatorLayer& layer, const std::string& at0) {
@@ -205,12 +265,17 @@ public:
                 Fail(sat, "a state must be an object, not " + Describe(s));
                 continue;
             }
-            if (!Known(s, {"name", "clip", "speed", "transitions", "comment"}, sat) || !RequiredString(s, "name", state.name, sat)) continue;
+            if (!Known(s, {"name", "clip", "blendTree", "speed", "transitions", "comment"}, sat) ||
+                !RequiredString(s, "name", state.name, sat)) {
+                continue;
+            }
             sat = at + " state '" + state.name + "'";
             for (size_t j = 0; j < i; ++j) {
                 if (layer.states[j].name == state.name) Fail(sat, "a state of this name already exists in the layer");
             }
-            if (s.contains("clip")) Clip(s["clip"], state, sat);
+            if (s.contains("clip") && s.contains("blendTree")) Fail(sat, "a state plays a 'clip' or a 'blendTree', not both");
+            else if (s.contains("clip")) Clip(s["clip"], state.clip, "state '" + state.name + "'", sat);
+            else if (s.contains("blendTree")) Blend(s["blendTree"], controller, state, sat);
             if (s.contains("speed")) Number(s["speed"], state.speed, sat + " 'speed'");
             if (s.contains("transitions")) {
                 const Json& list = s["transitions"];
@@ -257,6 +322,26 @@ private:
 };
 
 }  // namespace
+
+BlendTree1D::Segment BlendTree1D::Find(float value) const {
+    int last = static_cast<int>(children.size()) - 1;
+    if (last <= 0 || value < children[0].threshold) return {0, 0};
+    if (value >= children[last].threshold) return {last, 0};
+    // The last threshold at or below the value: an equal pair gives way to its later child.
+    int low = 0;
+    while (low + 1 < last && children[low + 1].threshold <= value) ++low;
+    float from = children[low].threshold, to = children[low + 1].threshold;
+    return {low, (value - from) / (to - from)};
+}
+
+std::vector<float> BlendTree1D::Weights(float value) const {
+    std::vector<float> weights(children.size(), 0.0f);
+    if (weights.empty()) return weights;
+    Segment s = Find(value);
+    weights[s.low] = 1 - s.high;
+    if (s.high > 0) weights[s.low + 1] = s.high;
+    return weights;
+}
 
 int AnimatorLayer::FindState(std::string_view stateName) const {
     for (size_t i = 0; i < states.size(); ++i) {

@@ -47,11 +47,34 @@ struct AnimatorTransition {
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
+struct BlendChild {
+    std::shared_ptr<AnimationClip> clip;
+    float threshold = 0;
+};
+
+// A motion blended from clips by a float parameter: between two neighbouring thresholds the
+// two clips share the pose linearly, outside them the nearest clip holds it alone. Where two
+// thresholds are equal the pose steps: below it the earlier clip, at and above it the later.
+struct BlendTree1D {
+    int parameter = -1;                // index into the controller's parameters
+    std::vector<BlendChild> children;  // at least one; thresholds never decrease
+
+    struct Segment {
+        int low = 0;         // the child the remaining weight goes to
+        float high = 0;      // the weight of child low + 1
+    };
+    Segment Find(float value) const;
+    std::vector<float> Weights(float value) const;
+};
+
 struct AnimatorState {
     std::string name;
     std::shared_ptr<AnimationClip> clip;  // null: an empty state, every property at rest
+    BlendTree1D blend;                    // used instead of the clip when it has children
     float speed = 1;
     std::vector<AnimatorTransition> transitions;  // checked in order; the first that holds fires
+
+    bool IsBlend() const { return !blend.children.empty(); }
 };
 
 struct AnimatorLayer {

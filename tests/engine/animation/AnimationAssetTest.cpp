@@ -209,12 +209,106 @@ TEST_F(AnimatorControllerTest, RefusesFaultyControllersNamingThePlace) {
         {R"({"layers": [{"weight": 2, "states": [{"name": "A"}]}]})", "'weight' must lie between 0 and 1"},
         {R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "exitTime": 1, "offset": 3}]}]}]})", "'offset' is a normalised time"},
         {R"({"layers": [{"states": [{"name": "A"}], "anyState": [{"to": "A", "exitTime": 1}]}]})", "an any-state transition has no 'exitTime'"},
+        {R"({"layers": [{"states": [{"name": "A", "blendTree": {"parameter": "Lean", "children": [{"clip": {"curves": []}, "threshold": 0}]}}]}]})",
+         "state 'A': the blend tree follows 'Lean', which is not a declared parameter"},
+        {R"({"parameters": [{"name": "N", "type": "int"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "N", "children": [{"clip": {"curves": []}, "threshold": 0}]}}]}]})",
+         "the blend tree follows 'N', a int parameter; a blend follows a float"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": []}}]}]})",
+         "the blend tree's 'children' must be a list of at least one clip"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": [
+             {"clip": {"curves": []}, "threshold": 1}, {"clip": {"curves": []}, "threshold": 0.5}]}}]}]})",
+         "state 'A' blend child 1: thresholds must not decrease"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": [{"clip": {"curves": []}}]}}]}]})",
+         "blend child 0: 'threshold' is missing"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": [{"threshold": 0}]}}]}]})",
+         "blend child 0: 'clip' is missing"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": [
+             {"clip": {"length": 1, "curves": [], "events": [{"time": 0.5, "component": "Puppet", "operation": "Ping"}]}, "threshold": 0}]}}]}]})",
+         "a blended clip calls no events"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "clip": {"curves": []},
+             "blendTree": {"parameter": "F", "children": [{"clip": {"curves": []}, "threshold": 0}]}}]}]})",
+         "a state plays a 'clip' or a 'blendTree', not both"},
+        {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A", "blendTree": {"parameter": "F", "children": [
+             {"clip": "animations/bad.anim.json", "threshold": 0}]}}]}]})", "animations/bad.anim.json: curve 0"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> errors;
         auto controller = Parse(c.text, errors);
         EXPECT_FALSE(controller) << c.text;
         EXPECT_THAT(JoinErrors(errors), HasSubstr(c.message)) << c.text;
+    }
+}
+
+TEST_F(AnimatorControllerTest, ReadsBlendTreesInTheirOrderWithTheirThresholds) {
+    WriteText("animations/left.anim.json", R"({"length": 0.6, "loop": true, "curves": [{"component": "Puppet", "property": "glow", "keys": [[0, -1]]}]})");
+    std::vector<std::string> errors;
+    auto controller = Parse(R"({"parameters": [{"name": "Tap", "type": "trigger"}, {"name": "Lean", "type": "float", "default": 0.5}],
+        "layers": [{"states": [
+            {"name": "Skate", "blendTree": {"parameter": "Lean", "children": [
+                {"clip": "animations/left.anim.json", "threshold": 0},
+                {"clip": {"length": 0.9, "curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 0]]}]}, "threshold": 0.5},
+                {"clip": {"curves": []}, "threshold": 0.5}]},
+             "transitions": [{"to": "Hop", "conditions": [{"parameter": "Tap"}]}]},
+            {"name": "Hop"}]}]})",
+                            errors);
+    ASSERT_TRUE(controller) << JoinErrors(errors);
+    const AnimatorState& skate = controller->layers[0].states[0];
+    ASSERT_TRUE(skate.IsBlend());
+    EXPECT_FALSE(controller->layers[0].states[1].IsBlend());
+    EXPECT_FALSE(skate.clip);
+    EXPECT_EQ(skate.blend.parameter, 1);
+    ASSERT_EQ(skate.blend.children.size(), 3u);
+    EXPECT_EQ(skate.blend.children[0].clip->path, "animations/left.anim.json");
+    EXPECT_FLOAT_EQ(skate.blend.children[1].threshold, 0.5f);
+    EXPECT_FLOAT_EQ(skate.blend.children[1].clip->length, 0.9f);
+    EXPECT_EQ(skate.transitions[0].destination, 1);
+
+    std::string dump = DumpController(*controller);
+    EXPECT_THAT(dump, HasSubstr("    state 'Skate': blend by Lean\n"
+                                "      at 0: clip animations/left.anim.json (0.6 s, loops, 1 curve, 0 events)\n"
+                                "      at 0.5: clip animations/test.controller.json (state 'Skate' blend child 1) (0.9 s, 1 curve, 0 events)\n"
+                                "      | Puppet.glow"));
+    EXPECT_THAT(dump, HasSubstr("      -> 'Hop' when Tap\n"));
+}
+
+// Weights by thresholds alone: the clips play no part in them.
+TEST(BlendTreeTest, WeightsShareThePoseBetweenNeighbouringThresholds) {
+    struct Case {
+        const char* name;
+        std::vector<float> thresholds;
+        float value;
+        std::vector<float> weights;
+    };
+    const Case cases[] = {
+        {"below the first threshold", {0, 0.5f, 1}, -2, {1, 0, 0}},
+        {"at the first threshold", {0, 0.5f, 1}, 0, {1, 0, 0}},
+        {"a quarter of the way", {0, 0.5f, 1}, 0.125f, {0.75f, 0.25f, 0}},
+        {"at a middle threshold", {0, 0.5f, 1}, 0.5f, {0, 1, 0}},
+        {"between the upper pair", {0, 0.5f, 1}, 0.9f, {0, 0.2f, 0.8f}},
+        {"at the last threshold", {0, 0.5f, 1}, 1, {0, 0, 1}},
+        {"above the last threshold", {0, 0.5f, 1}, 7, {0, 0, 1}},
+        {"uneven spacing", {-1, 3}, 0, {0.75f, 0.25f}},
+        {"one clip, below", {0.3f}, -5, {1}},
+        {"one clip, above", {0.3f}, 5, {1}},
+        {"just below equal thresholds", {0, 0.5f, 0.5f, 1}, 0.49f, {0.02f, 0.98f, 0, 0}},
+        {"at equal thresholds the later clip", {0, 0.5f, 0.5f, 1}, 0.5f, {0, 0, 1, 0}},
+        {"above equal thresholds", {0, 0.5f, 0.5f, 1}, 0.75f, {0, 0, 0.5f, 0.5f}},
+        {"every threshold equal, below", {0.5f, 0.5f}, 0.2f, {1, 0}},
+        {"every threshold equal, at", {0.5f, 0.5f}, 0.5f, {0, 1}},
+        {"equal first thresholds, at", {0, 0, 1}, 0, {0, 1, 0}},
+        {"equal last thresholds, between", {0, 1, 1}, 0.5f, {0.5f, 0.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        BlendTree1D tree;
+        for (float t : c.thresholds) tree.children.push_back({nullptr, t});
+        std::vector<float> weights = tree.Weights(c.value);
+        ASSERT_EQ(weights.size(), c.weights.size()) << c.name;
+        float sum = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            EXPECT_NEAR(weights[i], c.weights[i], 1e-5f) << c.name << ", clip " << i;
+            sum += weights[i];
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-6f) << c.name;
     }
 }
 

@@ -177,6 +177,85 @@ TEST_F(AnimatorTest, LaterLayersBlendOverEarlierOnesByTheirWeight) {
     EXPECT_EQ(puppet->hits, 7);              // stepped: the full-weight top layer
 }
 
+TEST_F(AnimatorTest, ABlendStateFollowsItsParameterAndCrossFadesInAndOut) {
+    Use(R"({"parameters": [{"name": "Lean", "type": "float", "default": 0.25}, {"name": "Go", "type": "trigger"}, {"name": "Back", "type": "trigger"}],
+        "layers": [{"states": [
+            {"name": "Idle", "clip": {"curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 100]]}]},
+             "transitions": [{"to": "Lean", "conditions": [{"parameter": "Go"}], "duration": 0.5}]},
+            {"name": "Lean", "blendTree": {"parameter": "Lean", "children": [
+                {"clip": {"curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 0]]},
+                                     {"component": "Puppet", "property": "label", "keys": [[0, "left"]]}]}, "threshold": 0},
+                {"clip": {"curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 40]]},
+                                     {"component": "Puppet", "property": "label", "keys": [[0, "right"]]}]}, "threshold": 1}]},
+             "transitions": [{"to": "Idle", "conditions": [{"parameter": "Back"}], "duration": 0.5}]}]}]})");
+    world.Step();
+    EXPECT_FLOAT_EQ(puppet->glow, 100);
+    animator->SetTrigger("Go");
+    world.Step();  // the fade begins: all Idle
+    EXPECT_EQ(animator->CurrentStateName(), "Lean");
+    EXPECT_FLOAT_EQ(puppet->glow, 100);
+    world.Step(15);  // half way from Idle to the blend at a quarter: 0.75 * 0 + 0.25 * 40
+    EXPECT_NEAR(puppet->glow, 0.5f * 100 + 0.5f * 10, 1e-3);
+    world.Step(16);
+    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_NEAR(puppet->glow, 10, 1e-4);
+    EXPECT_EQ(puppet->label, "left");  // stepped values: the heavier clip
+
+    struct Case {
+        float lean;
+        float glow;
+        const char* label;
+    };
+    const Case cases[] = {{0.75f, 30, "right"}, {1, 40, "right"}, {-3, 0, "left"}, {9, 40, "right"}, {0, 0, "left"}, {0.6f, 24, "right"}};
+    for (const Case& c : cases) {
+        animator->SetFloat("Lean", c.lean);
+        world.Step();
+        EXPECT_NEAR(puppet->glow, c.glow, 1e-4) << "Lean " << c.lean;
+        EXPECT_EQ(puppet->label, c.label) << "Lean " << c.lean;
+    }
+
+    animator->SetTrigger("Back");
+    world.Step();  // the fade out begins: all the blend
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+    EXPECT_NEAR(puppet->glow, 24, 1e-4);
+    world.Step(15);
+    EXPECT_NEAR(puppet->glow, 0.5f * 100 + 0.5f * 24, 1e-3);
+    animator->SetFloat("Lean", 1);  // the fading blend still follows its parameter
+    world.Step();
+    EXPECT_NEAR(puppet->glow, (16.0f / 30) * 100 + (14.0f / 30) * 40, 1e-3);
+    world.Step(15);
+    EXPECT_FLOAT_EQ(puppet->glow, 100);
+    EXPECT_EQ(puppet->label, "rest");
+}
+
+TEST_F(AnimatorTest, BlendedClipsPlayInStepAndTheStateLastsAsLongAsTheLongest) {
+    Use(R"({"parameters": [{"name": "Lean", "type": "float", "default": 0.5}],
+        "layers": [{"states": [
+            {"name": "Lean", "blendTree": {"parameter": "Lean", "children": [
+                {"clip": {"length": 1, "curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 0], [1, 60]]}]}, "threshold": 0},
+                {"clip": {"length": 2, "curves": [{"component": "Puppet", "property": "glow", "keys": [[0, 0], [2, 120]]},
+                                                  {"path": "Body", "component": "Transform", "property": "position.x", "keys": [[0, 2]]}]},
+                 "threshold": 1}]},
+             "transitions": [{"to": "Done", "exitTime": 1}]},
+            {"name": "Done"}]}]})");
+    world.Step();
+    EXPECT_FLOAT_EQ(puppet->glow, 0);
+    // Only the second clip moves the body: the first's share of the weight keeps it at rest.
+    EXPECT_NEAR(body->transform().localPosition().x, 1, 1e-5);
+    world.Step(60);  // a second in, half the state: each clip half way through itself
+    EXPECT_EQ(animator->CurrentStateName(), "Lean");
+    EXPECT_NEAR(animator->CurrentNormalizedTime(), 0.5f, 1e-4);
+    EXPECT_NEAR(puppet->glow, 0.5f * 30 + 0.5f * 60, 1e-3);
+    animator->SetFloat("Lean", 0);
+    world.Step();
+    EXPECT_NEAR(puppet->glow, 60 * (61.0f / 120), 1e-3);
+    EXPECT_NEAR(body->transform().localPosition().x, 0, 1e-5);
+    world.Step(58);  // 119/60 s: the short clip has ended long since, the state has not
+    EXPECT_EQ(animator->CurrentStateName(), "Lean");
+    world.Step();
+    EXPECT_EQ(animator->CurrentStateName(), "Done");
+}
+
 TEST_F(AnimatorTest, EventsCallRegisteredOperationsOncePerPassInTimeOrder) {
     WriteText("animations/beat.anim.json", R"({"length": 0.5, "loop": true, "events": [
         {"time": 0.21, "component": "Puppet", "operation": "Say", "argument": "b"},

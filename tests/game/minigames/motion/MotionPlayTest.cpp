@@ -233,7 +233,8 @@ TEST_F(MotionPlayTest, ThreeMissesLoseTheSkateAndThrowsLedAheadOfTheBalloonsPopT
     auto* shot = play.Get<InGame::CarriedShot>("Shot");
     auto* inky = play.Get<Engine::Animator>("Minigame/Inky Picture");
     auto* skater = play.Get<InGame::RollerBlade::RollerBladeCharacter>("Minigame/Inky");
-    ASSERT_TRUE(sling && shot && inky && skater);
+    auto* body = play.Get<Engine::Transform>("Minigame/Inky Picture/Body");
+    ASSERT_TRUE(sling && shot && inky && skater && body);
     auto waiting = [&] { return shot->State() == InGame::CarriedShot::ShotState::waiting && !sling->resetTween.isActive(); };
     // Pulled `pull` from the pouch and let go after `hold` frames held there.
     auto pullBy = [&](Vec3 pull, int hold) {
@@ -251,6 +252,8 @@ TEST_F(MotionPlayTest, ThreeMissesLoseTheSkateAndThrowsLedAheadOfTheBalloonsPopT
             Vec3 grab = sling->DragPointPosition();
             ASSERT_TRUE(play.Stroke({grab, grab + Vec3{0.5f, 0, 0}, grab + Vec3{1.0f, 0, 0}, grab + Vec3{1.0f, 0, 0}}, 6));
             EXPECT_LT(skater->Blend(), 0.2f) << "the pull's sideways part";
+            // Mostly the left lean (15 degrees and more), a little of the stride's sway (4 at most).
+            EXPECT_GT(body->localEulerAngles().z, 8.0f) << "Inky leans into the throw";
         } else {
             ASSERT_TRUE(pullBy({1.0f, -0.1f, 0}, 8));
         }
