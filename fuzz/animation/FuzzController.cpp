@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Write(folder, "animations/a.anim.json", R"({"loop": true, "curves": [{"component": "Dial", "property": "level", "keys": [[0, 0], [1, 1]]},
         {"path": "Kid", "component": "Transform", "property": "position", "keys": [[0, [0, 0]], [0.5, [1, 2]]]}],
         "events": [{"time": 0.5, "component": "Dial", "operation": "Tick"}]})");
+    Write(folder, "animations/b.anim.json", R"({"length": 2, "curves": [{"component": "Dial", "property": "level", "keys": [[0, 5], [2, -5]]},
+        {"component": "Dial", "property": "word", "keys": [[0, "b"]]}]})");
     Write(folder, "animations/bad.anim.json", R"({"curves": [{"component": "Dial", "property": "nope", "keys": [[0, 1]]}]})");
     Write(folder, "animations/cut.anim.json", "{\"curves\": [");
     return 0;
