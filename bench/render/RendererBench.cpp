@@ -2,6 +2,9 @@
 // (a minigame over its HUB, as the game shows it) and a scene of 1,000 sprites, still and
 // turning. A frame must stay well under 8 ms on one core.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,7 +183,8 @@ BENCHMARK(BM_Render1000Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What the frame of a scene entry pays for the first drawing of a HUB backdrop (720x1280
 // vector art). 0: rendered whole in the frame, as it was; 1: through the sprite, which draws
-// a quarter-size stand-in and prepares the whole picture on the preparing thread.
+// a quarter-size stand-in and prepares the whole picture on the preparing thread; 2: readied
+// at its size while the scene was prepared, so the frame takes the finished picture.
 void BM_SceneEntryFirstDraw(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     const std::string path = (Paths::AssetsFolder() / "art/hub_village.svg").string();
@@ -189,6 +193,11 @@ void BM_SceneEntryFirstDraw(benchmark::State& state) {
         state.PauseTiming();
         auto sprite = Sprite::FromSvg(SvgArt::LoadFile(path));
         const SvgArt art = SvgArt::LoadFile(path);
+        if (state.range(0) == 2) {
+            sprite->PrepareAhead(720, 1280);
+            // The splash or an intro plays for far longer than the render takes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         state.ResumeTiming();
         if (prepared)
             benchmark::DoNotOptimize(sprite->RasterFor(720, 1280).picture);
@@ -198,10 +207,12 @@ void BM_SceneEntryFirstDraw(benchmark::State& state) {
         for (int i = 0; i < SPRITE_PREPARE_ASKS; ++i) sprite->RasterFor(720, 1280);
         state.ResumeTiming();
     }
-    state.SetLabel(prepared ? "stand-in, prepared off the frame" : "rendered in the frame");
+    state.SetLabel(state.range(0) == 2 ? "readied while the scene was prepared"
+                   : prepared          ? "stand-in, prepared off the frame"
+                                       : "rendered in the frame");
     Log::SetConsoleEnabled(true);
 }
-BENCHMARK(BM_SceneEntryFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneEntryFirstDraw)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Engine

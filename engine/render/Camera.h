@@ -23,6 +23,8 @@ namespace Engine {
 
 class RenderTexture;
 
+inline constexpr float DEFAULT_ORTHOGRAPHIC_SIZE = 5.0f;
+
 enum class CameraClearFlags {
     solidColor,  // fill the target with backgroundColor first
     depth,       // keep the colours already there (draw over the previous camera or frame)
@@ -32,7 +34,7 @@ enum class CameraClearFlags {
 class Camera final : public Component {
 public:
     bool orthographic = true;
-    float orthographicSize = 5.0f;  // half of the view's height, in world units
+    float orthographicSize = DEFAULT_ORTHOGRAPHIC_SIZE;  // half of the view's height, in world units
     float fieldOfView = 60.0f;      // vertical, in degrees (perspective)
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

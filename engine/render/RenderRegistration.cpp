@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/PlanPreparation.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/TextureImage.h"
 
@@ -82,6 +83,12 @@ INKSTORY_COMPONENT(SpriteRenderer, "SpriteRenderer") {
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY);
 }
+
+// Scenes being prepared ready the art and the texts they will show first.
+[[maybe_unused]] static const bool spriteRendererPrepared =
+    (RegisterPlanComponentPreparer("SpriteRenderer", &ReadyPlannedSpriteRenderer), true);
+[[maybe_unused]] static const bool textLabelPrepared =
+    (RegisterPlanComponentPreparer("TextLabel", &ReadyPlannedTextLabel), true);
 
 INKSTORY_COMPONENT(PolylineRenderer, "PolylineRenderer") {
     type.Base<Renderer>()

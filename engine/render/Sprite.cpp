@@ -213,6 +213,25 @@ Sprite::Raster Sprite::Prepared(int width, int height) {
     return {};
 }
 
+void Sprite::PrepareAhead(int width, int height) {
+    if (!svg_.isValid()) return;
+    FitVectorSize(width, height);
+    // Looked for without touching what is kept, whose order of use decides what goes first.
+    for (const Entry& e : rasters_)
+        if (e.width == width && e.height == height) return;
+    if (preparing_ && preparing_->width() == width && preparing_->height() == height) return;
+    for (const auto& render : ahead_)
+        if (render->width() == width && render->height() == height) return;
+    // The preparing thread logs nothing: a render that fails there is made again, and said,
+    // by the request.
+    auto render = svg_.Prepare(width, height);
+    if (!render) return;
+    // Readied sizes the scene never asks for are not kept without end.
+    constexpr size_t MAX_AHEAD = 4;
+    if (ahead_.size() >= MAX_AHEAD) ahead_.erase(ahead_.begin());
+    ahead_.push_back(std::move(render));
+}
+
 void Sprite::FitVectorSize(int& width, int& height) const {
     width = std::clamp(width, 1, MAX_SPRITE_RASTER_SIDE);
     height = std::clamp(height, 1, MAX_SPRITE_RASTER_SIDE);
@@ -267,6 +286,19 @@ Sprite::Raster Sprite::RasterFor(int width, int height, bool steady) {
     if (svg_.isValid()) {
         FitVectorSize(width, height);
         if (Raster r = Cached(width, height, false); r.picture) return r;
+        // Only a request that would render this exact size takes a readied render, so what a
+        // frame shows never depends on how far the preparing thread got, and a zoom in
+        // passing shows what it showed before.
+        for (auto it = ahead_.begin(); steady && it != ahead_.end(); ++it) {
+            if ((*it)->width() != width || (*it)->height() != height) continue;
+            Picture picture = (*it)->Take();
+            ahead_.erase(it);
+            if (!picture) break;  // failed there: the usual path fails alike and says why
+            ++renderCount_;
+            if (preparing_ && preparing_->width() == width && preparing_->height() == height)
+                preparing_.reset();
+            return Keep(width, height, std::move(picture));
+        }
         if (!steady) {
             const int side = std::max(width, height);
             const double k =

@@ -88,6 +88,13 @@ public:
     };
     Kept PeekRaster(int width, int height);
 
+    // Readies the render RasterFor(width, height) will want, before the first frame that shows
+    // it: drawn on the preparing thread and taken (waited for, if need be) by the first steady
+    // RasterFor of exactly that size, which then needs no stand-in and renders nothing in its
+    // frame. For scenes being prepared, whose art is not on screen yet. Picture art has
+    // nothing to ready.
+    void PrepareAhead(int width, int height);
+
     // How many times vector art was rendered, stand-ins and prepared renders included (tests,
     // statistics).
     int renderCount() const { return renderCount_; }
@@ -129,6 +136,9 @@ private:
     int renderCount_ = 0;
     std::shared_ptr<SvgPreparedRender> preparing_;
     int preparingAsks_ = 0;
+    // Renders readied for a scene to come on the preparing thread, each taken only by a
+    // request of its own size.
+    std::vector<std::shared_ptr<SvgPreparedRender>> ahead_;
 };
 
 }  // namespace Engine

@@ -12,6 +12,7 @@
 namespace Engine {
 
 class Sprite;
+class PlannedComponent;
 
 class SpriteRenderer final : public Renderer {
 public:
@@ -35,6 +36,15 @@ private:
     bool Place(const RenderContext& context, Affine2D& toSurface, DrawRect& rect) const;
     SpriteDrawState draw_;
 };
+
+// For a scene being prepared: the pixels per world unit the main camera will show it at (the
+// plan's own main camera, else the one on screen); 0 when no orthographic camera will.
+float PlannedPixelsPerUnit(const PlannedComponent& planned);
+
+// For a scene being prepared: readies the render of a planned sprite renderer's vector art at
+// the size the main camera will show it (the plan's own main camera, else the one on screen),
+// so its first frames need no stand-in.
+void ReadyPlannedSpriteRenderer(const PlannedComponent& planned);
 
 template <>
 struct ColorAccess<SpriteRenderer> : ColorFieldAccess<SpriteRenderer> {};

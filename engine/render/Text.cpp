@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +16,8 @@ namespace Engine {
 namespace {
 
 constexpr float MAX_FONT_SIZE = 2048.0f;
+
+int64_t g_shapings = 0;
 
 // One context for every layout: unhinted outlines and unrounded glyph positions, so text keeps
 // its shape and width under any transform and at any size.
@@ -192,6 +196,7 @@ float BalancedWidth(PangoLayout* layout, float boxWidth) {
     while (hi - lo > 1) {
         const float mid = (lo + hi) / 2;
         pango_layout_set_width(layout, static_cast<int>(mid * PANGO_SCALE));
+        ++g_shapings;
         (pango_layout_get_line_count(layout) > lines ? lo : hi) = mid;
     }
     pango_layout_set_width(layout, static_cast<int>(hi * PANGO_SCALE));
@@ -216,6 +221,7 @@ bool FitsBox(PangoLayout* layout, const TextStyle& style, const std::string& tex
     pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    ++g_shapings;
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     // Half a pixel for the rounding of line heights and advances.
@@ -289,6 +295,33 @@ float FittedFontSize(PangoLayout* layout, TextStyle style, const std::string& te
     return fitted;
 }
 
+// The balanced width of each text, face, size and box laid out lately: a text typed letter by
+// letter or fading is laid out again at the same size, and its lines break the same way, so
+// the search need not be run again. Exact keys, so the width is the one the search finds.
+float KeptBalancedWidth(PangoLayout* layout, const TextStyle& style, const std::string& text,
+                        float boxWidth) {
+    static std::unordered_map<std::string, float> widths;
+    constexpr size_t MAX_WIDTHS = 1024;
+    const auto bits = [](float value) {
+        uint32_t b = 0;
+        std::memcpy(&b, &value, sizeof b);
+        return std::to_string(b);
+    };
+    const std::string key = text + '\0' + style.fontFamily + '\0' + style.language + '\0' +
+                            std::to_string(style.bold) + std::to_string(style.italic) + '\0' +
+                            bits(style.lineSpacing) + '\0' + bits(style.fontSize) + '\0' +
+                            bits(boxWidth);
+    if (const auto known = widths.find(key); known != widths.end()) {
+        if (known->second < boxWidth)
+            pango_layout_set_width(layout, static_cast<int>(known->second * PANGO_SCALE));
+        return known->second;
+    }
+    const float width = BalancedWidth(layout, boxWidth);
+    if (widths.size() >= MAX_WIDTHS) widths.clear();
+    widths.emplace(key, width);
+    return width;
+}
+
 }  // namespace
 
 void TextLayoutData::Relayout() {
@@ -301,8 +334,9 @@ void TextLayoutData::Relayout() {
     pango_layout_set_width(layout, wrapping ? static_cast<int>(boxWidth * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    ++g_shapings;
     float wrapWidth = boxWidth;
-    if (wrapping && style.balanceLines) wrapWidth = BalancedWidth(layout, boxWidth);
+    if (wrapping && style.balanceLines) wrapWidth = KeptBalancedWidth(layout, drawn, text, boxWidth);
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -461,6 +495,10 @@ std::vector<std::string> FontFamiliesUsed(std::string_view utf8, const TextStyle
     pango_layout_iter_free(iter);
     g_object_unref(layout);
     return families;
+}
+
+int64_t TextShapingCount() {
+    return g_shapings;
 }
 
 std::string DefaultFontFamilies(std::string_view language) {

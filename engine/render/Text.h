@@ -3,6 +3,7 @@
 // line breaking for every script (Japanese breaks between characters, English between words).
 // Fonts come from the installed set: a character missing from the first family is drawn with
 // the next family of the list, then with any installed font that has it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,10 @@ int CountMissingGlyphs(std::string_view utf8, const TextStyle& style = {});
 // The families of the fonts the layout draws `utf8` with: those of the style's list, and any
 // other installed font that stood in for characters the list lacks.
 std::vector<std::string> FontFamiliesUsed(std::string_view utf8, const TextStyle& style = {});
+
+// How many times text has been shaped and broken into lines so far: every layout, and each
+// try of the searches that shrink a text to fit or balance its lines (tests, statistics).
+int64_t TextShapingCount();
 
 // The default families with the CJK face of `language` (BCP 47) before the others, so Chinese
 // and Korean texts get their own glyph forms. A style left on DEFAULT_FONT_FAMILIES is drawn

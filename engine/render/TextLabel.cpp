@@ -4,8 +4,33 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/PlanPreparation.h"
 
 namespace Engine {
+
+namespace {
+
+// The style a label is laid out with at `scale` pixels per local unit: from a live label or
+// from a planned one's values, which carry the same names.
+template <class Label>
+TextStyle LabelStyle(const Label& label, float scale) {
+    TextStyle style;
+    style.fontFamily = label.fontFamily;
+    style.fontSize = label.fontSize * scale;
+    style.bold = label.bold;
+    style.color = label.color;
+    style.alignment = label.alignment;
+    style.verticalAlignment = label.verticalAlignment;
+    style.wrap = label.boxSize.x > 0;
+    style.language = label.language.empty() ? TextLanguage() : label.language;
+    style.balanceLines = label.balanceLines;
+    style.visibleCharacters = label.visibleCharacters;
+    style.shrinkToFit = label.shrinkToFit;
+    return style;
+}
+
+}  // namespace
 
 void TextLabel::Render(RenderContext& context) {
     if (text.empty() || !(color.a > 0) || !(fontSize > 0)) return;
@@ -17,18 +42,7 @@ void TextLabel::Render(RenderContext& context) {
 
     const bool rescaled = !laidOut_ || std::fabs(k - laidScale_) > 0.01f * laidScale_;
     const float scale = rescaled ? k : laidScale_;
-    TextStyle style;
-    style.fontFamily = fontFamily;
-    style.fontSize = fontSize * scale;
-    style.bold = bold;
-    style.color = color;
-    style.alignment = alignment;
-    style.verticalAlignment = verticalAlignment;
-    style.wrap = boxSize.x > 0;
-    style.language = language.empty() ? TextLanguage() : language;
-    style.balanceLines = balanceLines;
-    style.visibleCharacters = visibleCharacters;
-    style.shrinkToFit = shrinkToFit;
+    const TextStyle style = LabelStyle(*this, scale);
     const bool styleChanged =
         rescaled || style.fontFamily != laidStyle_.fontFamily || style.bold != laidStyle_.bold ||
         style.alignment != laidStyle_.alignment ||
@@ -60,6 +74,43 @@ void TextLabel::Render(RenderContext& context) {
     context.surface.SetTransform(toSurface * layoutToLocal);
     context.surface.DrawText(layout_, {0, 0});
     context.surface.PopState();
+}
+
+void ReadyPlannedTextLabel(const PlannedComponent& planned) {
+    if (!planned.isShown()) return;
+    // TextLabel's own defaults, for the fields the plan leaves out (a label made here would
+    // take an object id, and the ids of the run must not depend on when this runs).
+    struct {
+        std::string text, fontFamily, language;
+        float fontSize;
+        Color color;
+        Vec2 boxSize;
+        TextAlignment alignment;
+        TextVerticalAlignment verticalAlignment;
+        bool bold, balanceLines, shrinkToFit;
+        int visibleCharacters;
+    } label{planned.Get("text", std::string()),
+            planned.Get("fontFamily", std::string(DEFAULT_FONT_FAMILIES)),
+            planned.Get("language", std::string()),
+            planned.Get("fontSize", 0.5f),
+            planned.Get("color", Color::Black()),
+            planned.Get("boxSize", Vec2{0, 0}),
+            planned.Get("alignment", TextAlignment::center),
+            planned.Get("verticalAlignment", TextVerticalAlignment::middle),
+            planned.Get("bold", false),
+            planned.Get("balanceLines", false),
+            planned.Get("shrinkToFit", true),
+            planned.Get("visibleCharacters", -1)};
+    const auto axes = planned.PlaneToWorld();
+    const float pixelsPerUnit = PlannedPixelsPerUnit(planned);
+    if (!axes || !(pixelsPerUnit > 0) || !(label.fontSize > 0)) return;
+    const float k = std::hypot(axes->y.x, axes->y.y) * pixelsPerUnit;
+    if (!(k * label.fontSize >= 1.0f) || !std::isfinite(k)) return;
+    // A text set later (a count, a name) is seldom known here; a sample in the same face and
+    // size readies the fonts, which is most of a first layout's cost.
+    const TextLayout layout(label.text.empty() ? "0123 Ag" : label.text, LabelStyle(label, k),
+                            label.boxSize.x * k, label.boxSize.y * k);
+    (void)layout;
 }
 
 }  // namespace Engine

@@ -12,6 +12,8 @@
 
 namespace Engine {
 
+class PlannedComponent;
+
 class TextLabel final : public Renderer {
 public:
     std::string text;
@@ -45,6 +47,11 @@ private:
     Vec2 laidBox_{};
     int missingGlyphs_ = 0;
 };
+
+// For a scene being prepared: lays a planned label's text out once at the size it will show
+// (a short sample when its text comes later), so the fonts, their sizes and the fitting of
+// the text are ready before its first frame.
+void ReadyPlannedTextLabel(const PlannedComponent& planned);
 
 template <>
 struct ColorAccess<TextLabel> : ColorFieldAccess<TextLabel> {};

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/scene/PlanPreparation.h"
 #include "engine/scene/Registry.h"
 
 namespace fs = std::filesystem;
@@ -168,15 +169,23 @@ size_t PreloadPlanAssets(const ScenePlan& plan, size_t next, const std::function
     PreloadContext ctx(plan);
     while (next < plan.fields.size()) {
         const PlanField& f = plan.fields[next++];
-        const FieldInfo& info = plan.components[f.component].type->fields[f.field];
-        if (!info.decode || !f.value || !HoldsText(*f.value)) continue;
-        try {
-            std::any value;
-            info.decode(*f.value, value, ctx);
-        } catch (const std::exception&) {
-            // The instantiation reads it again and reports it.
+        const PlanComponent& component = plan.components[f.component];
+        const FieldInfo& info = component.type->fields[f.field];
+        const bool read = info.decode && f.value && HoldsText(*f.value);
+        if (read) {
+            try {
+                std::any value;
+                info.decode(*f.value, value, ctx);
+            } catch (const std::exception&) {
+                // The instantiation reads it again and reports it.
+            }
         }
-        if (!more()) break;
+        // With the component's last field read, what it will show can be readied.
+        const bool last = next == component.firstField + component.fieldCount;
+        const PlanComponentPreparer* preparer =
+            last ? FindPlanComponentPreparer(component.type->name) : nullptr;
+        if (preparer) (*preparer)(PlannedComponent(plan, f.component, ctx));
+        if ((read || preparer) && !more()) break;
     }
     return next;
 }

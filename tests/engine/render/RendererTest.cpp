@@ -17,6 +17,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/AssetLibrary.h"
+#include "engine/scene/PlanInstance.h"
+#include "engine/scene/SceneCompiler.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/engine/render/RenderTestUtil.h"
 #include "tests/engine/render/RendererFixture.h"
@@ -587,6 +590,156 @@ TEST(SpritePreparingTest, LargeArtStandsInAtAQuarterThenIsSwappedForTheExactRend
         EXPECT_EQ(sprite->renderCount(), renders);
     }
     SetSpritePreparedTakeWhenReady(false);
+}
+
+// Art readied for a scene to come is taken whole by the first steady request of its size, so
+// the scene's first frames need no stand-in and render nothing; other sizes, and a size met in
+// passing (a zoom), go the usual way.
+TEST(SpritePreparingTest, ArtReadiedAheadIsWholeFromTheFirstRequestOfItsSize) {
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="5" height="10" fill="#ff0000"/></svg>)~";
+    const auto art = [&] {
+        return Sprite::FromSvg(
+            SvgArt::Parse({reinterpret_cast<const uint8_t*>(svg.data()), svg.size()}, "halves.svg"));
+    };
+    struct Case {
+        const char* what;
+        int readied, asked;
+        bool steady;
+        int firstWidth;  // of the picture handed out for the first request
+    };
+    const Case cases[] = {
+        {"large, asked at its size", 512, 512, true, 512},
+        {"large, asked at another size", 600, 512, true, 128},
+        {"large, met in passing", 512, 512, false, 128},
+        {"small, asked at its size", 200, 200, true, 200},
+        {"small, met in passing", 200, 200, false, 216},  // the next quarter octave, 2^7.75
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sprite = art();
+        sprite->PrepareAhead(c.readied, c.readied);
+        EXPECT_EQ(sprite->renderCount(), 0) << "nothing is drawn on this thread";
+        const Sprite::Raster first = sprite->RasterFor(c.asked, c.asked, c.steady);
+        ASSERT_NE(first.picture, nullptr);
+        EXPECT_EQ(first.picture->Width(), c.firstWidth);
+        if (c.firstWidth == c.asked) {
+            EXPECT_EQ(sprite->renderCount(), 1) << "the readied render, nothing more";
+            EXPECT_GT(first.picture->GetPixel(c.asked / 5, c.asked / 2).r, 0.99f);
+            EXPECT_EQ(first.picture->GetPixel(c.asked * 4 / 5, c.asked / 2).a, 0.0f);
+            EXPECT_EQ(sprite->RasterFor(c.asked, c.asked).picture, first.picture) << "kept";
+        }
+    }
+    // Readying what is kept or being readied already starts nothing more.
+    auto sprite = art();
+    sprite->PrepareAhead(512, 512);
+    sprite->PrepareAhead(512, 512);
+    EXPECT_EQ(sprite->RasterFor(512, 512).picture->Width(), 512);
+    sprite->PrepareAhead(512, 512);
+    EXPECT_EQ(sprite->RasterFor(512, 512).picture->Width(), 512);
+    EXPECT_EQ(sprite->renderCount(), 1);
+}
+
+// A scene being prepared readies each large sprite at the size the main camera will show it:
+// its own camera's, else the one on screen; through scaled and turned parents; not when the
+// renderer is hidden. Its first frame then draws the whole picture, with no stand-in made.
+TEST_F(RendererTest, PreparingASceneReadiesItsLargeArtAtTheSizeItWillShow) {
+    Write("art/big.svg", SquareSvg("#00ff00", 50));
+    MakeCamera({0, 0, -10}, 10);  // 10 pixels a unit on screen
+    struct Case {
+        const char* what;
+        std::string objects;
+        bool readied;
+        int width, height;  // on screen
+        bool ownCamera = false;
+    };
+    const std::string ownCamera = R"({"name": "Own Camera", "tag": "MainCamera",
+        "components": [{"type": "Camera", "fields": {"orthographicSize": 5}}]}, )";
+    const Case cases[] = {
+        {"the camera on screen", R"({"name": "Art", "components": [{"type": "SpriteRenderer",
+             "fields": {"sprite": "art/big.svg", "size": [30, 30]}}]})", true, 300, 300},
+        {"the scene's own camera", ownCamera + R"({"name": "Art", "components": [{"type": "SpriteRenderer",
+             "fields": {"sprite": "art/big.svg", "size": [15, 15]}}]})", true, 300, 300, true},
+        {"a scaled and turned parent", R"({"name": "Parent", "transform": {"scale": [2, 3, 1],
+             "rotation": [0, 0, 90]}, "children": [{"name": "Art", "transform": {"scale": [1.5, 1, 1]},
+             "components": [{"type": "SpriteRenderer", "fields": {"sprite": "art/big.svg", "size": [10, 12]}}]}]})",
+         true, 329, 329},
+        {"the art's own size", R"({"name": "Art", "transform": {"scale": [60, 60, 1]}, "components": [{"type": "SpriteRenderer",
+             "fields": {"sprite": "art/big.svg"}}]})", true, 300, 300},
+        {"a hidden object", R"({"name": "Art", "active": false, "components": [{"type": "SpriteRenderer",
+             "fields": {"sprite": "art/big.svg", "size": [30, 30]}}]})", false, 300, 300},
+    };
+    GameObject* screenCamera = GameObject::Find("Main Camera");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = R"({"objects": [)" + c.objects + "]}";
+        const detail::CompileResult compiled = detail::CompileText(
+            scene, "scenes/prepared" + std::to_string(index++) + ".json", detail::FileKind::scene, content);
+        ASSERT_TRUE(compiled.plan) << compiled.errors.front();
+        detail::PreloadPlanAssets(*compiled.plan, 0, [] { return true; });
+        std::string error;
+        auto sprite = std::static_pointer_cast<Sprite>(
+            AssetLibrary::Instance().Load(typeid(Sprite), "art/big.svg", error));
+        ASSERT_TRUE(sprite) << error;
+        EXPECT_EQ(sprite->renderCount(), 0) << "a large render is readied on the preparing thread";
+        SceneLoadOptions options;
+        options.contentFolder = content;
+        const SceneLoadResult result = LoadSceneText(*world->ActiveScene(), scene, options);
+        ASSERT_TRUE(result.ok()) << result.errors.front();
+        // A hidden object shown later is drawn as any art never readied is.
+        for (GameObject* root : world->ActiveScene()->GetRootGameObjects()) root->SetActive(true);
+        screenCamera->SetActive(!c.ownCamera);
+        Frame();
+        screenCamera->SetActive(true);
+        const int w = c.readied ? c.width : 300, h = c.readied ? c.height : 300;
+        EXPECT_EQ(sprite->PeekRaster(w, h).picture != nullptr, c.readied) << "drawn whole";
+        EXPECT_EQ(sprite->PeekRaster(w / 4, h / 4).picture != nullptr, !c.readied) << "a stand-in";
+        EXPECT_EQ(sprite->renderCount(), 1);
+        for (GameObject* root : world->ActiveScene()->GetRootGameObjects())
+            if (root != screenCamera) world->DestroyImmediate(root);
+        AssetLibrary::Instance().Clear();
+    }
+}
+
+// A scene being prepared lays its labels out at the size they will show, so a label's first
+// frame shapes its text once, not once more for each try of fitting and balancing it.
+TEST_F(RendererTest, PreparingASceneLaysItsLabelsOutAhead) {
+    MakeCamera({0, 0, -10}, 10);
+    struct Case {
+        const char* what;
+        const char* text;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"prepared", "Inky is so proud of you", true},
+        {"not prepared", "The mole is so proud of you", false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = R"({"objects": [{"name": "Label", "components": [{"type": "TextLabel",
+            "fields": {"text": ")" + std::string(c.text) +
+                                  R"(", "fontSize": 2, "boxSize": [8, 5], "bold": true, "balanceLines": true}}]}]})";
+        if (c.prepared) {
+            const detail::CompileResult compiled = detail::CompileText(
+                scene, "scenes/labels" + std::to_string(index++) + ".json", detail::FileKind::scene, content);
+            ASSERT_TRUE(compiled.plan) << compiled.errors.front();
+            detail::PreloadPlanAssets(*compiled.plan, 0, [] { return true; });
+        }
+        SceneLoadOptions options;
+        options.contentFolder = content;
+        const SceneLoadResult result = LoadSceneText(*world->ActiveScene(), scene, options);
+        ASSERT_TRUE(result.ok()) << result.errors.front();
+        const int64_t before = TextShapingCount();
+        Frame();
+        const int64_t shaped = TextShapingCount() - before;
+        if (c.prepared)
+            EXPECT_EQ(shaped, 1);
+        else
+            EXPECT_GT(shaped, 2) << "a fit and a balance to find";
+        EXPECT_GT(Ink().count, 50);
+        world->DestroyImmediate(GameObject::Find("Label"));
+    }
 }
 
 // What the camera asks before drawing: the picture a sprite would hand out, if it keeps it

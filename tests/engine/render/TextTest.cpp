@@ -380,7 +380,9 @@ TEST(TextTest, ShrinkingToFitFollowsALabelThatGrowsAndShrinks) {
             ASSERT_LT(fitted.FontSize(), 80 * k);
             ASSERT_GT(fitted.FontSize(), 40 * k) << "fits above the smallest size";
             EXPECT_LE(fitted.Size().x, w + 0.5f);
-            if (h > 0) EXPECT_LE(fitted.Size().y, h + 0.5f);
+            if (h > 0) {
+                EXPECT_LE(fitted.Size().y, h + 0.5f);
+            }
             TextStyle larger = style;
             larger.shrinkToFit = false;
             larger.fontSize = fitted.FontSize() * 1.03f;
@@ -397,7 +399,9 @@ TEST(TextTest, ShrinkingToFitFollowsALabelThatGrowsAndShrinks) {
         const float narrowW = c.width * 0.85f;
         const TextLayout narrow(c.text, style, narrowW, c.height);
         EXPECT_LE(narrow.Size().x, narrowW + 0.5f) << narrow.FontSize();
-        if (c.height > 0) EXPECT_LE(narrow.Size().y, c.height + 0.5f);
+        if (c.height > 0) {
+            EXPECT_LE(narrow.Size().y, c.height + 0.5f);
+        }
     }
 }
 
