@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/EventSystem.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -175,6 +177,35 @@ TEST_P(MinigameClearance, NothingToTouchLiesUnderTheSkipOffer) {
     offer->SetActive(true);
     play.Frames(1);
     EXPECT_TRUE(ProbeUnderDrawn(play, *offer, scene).Clear("the skip-level offer"));
+}
+
+// The place's Inky steps aside while a minigame of his place plays: he is hidden, or covered by
+// the minigame's court, and never shows through under it. The screen is drawn with him and
+// without him; no pixel may change.
+TEST_P(MinigameClearance, TheHubsInkyIsNotSeenUnderIt) {
+    const std::string& scene = GetParam();
+    ASSERT_TRUE(play.PlayLevelOf(scene));
+    play.Seconds(1);  // a step aside takes half a second
+    std::vector<Engine::GameObject*> inkies;
+    for (Engine::Scene* s : play.world().LoadedScenes()) {
+        if (s->name().rfind("Hub_", 0) != 0) continue;
+        for (Engine::GameObject* root : s->GetRootGameObjects())
+            for (auto* t : root->GetComponentsInChildren<Engine::Transform>())
+                if (t->gameObject().name == "Inky" && t->gameObject().activeInHierarchy()) inkies.push_back(&t->gameObject());
+    }
+    if (inkies.empty()) return;  // stepped aside
+    auto& render = Engine::RenderSystem::Of(play.world());
+    render.SetScreenRendering(true);
+    render.Render();
+    const std::vector<Engine::Color> with = render.screen().GetPixels();
+    for (auto* g : inkies) g->SetActive(false);
+    render.Render();
+    const std::vector<Engine::Color> without = render.screen().GetPixels();
+    for (auto* g : inkies) g->SetActive(true);
+    size_t seen = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        seen += std::fabs(with[i].r - without[i].r) + std::fabs(with[i].g - without[i].g) + std::fabs(with[i].b - without[i].b) > 0.02f;
+    EXPECT_EQ(seen, 0u) << "the place's Inky shows in " << seen << " pixels under " << scene;
 }
 
 TEST_P(HubClearance, TheCutSceneButtonsLieAboveTheBanner) {
