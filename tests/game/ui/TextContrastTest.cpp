@@ -18,6 +18,7 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextLabel.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/Autoplay.h"
@@ -38,6 +39,13 @@ struct Measured {
     std::string what;
     size_t letterPixels = 0;
     float contrast = 0;  // met by 90% of the letter pixels
+    size_t underButtons = 0;  // letter pixels where the settings cog or a Skip button lies
+};
+
+// A button's place on screen, in pixels from the bottom left.
+struct Box {
+    float left, bottom, right, top;
+    bool Holds(float x, float y) const { return x >= left && x < right && y >= bottom && y < top; }
 };
 
 class TextContrast : public ::testing::Test {
@@ -55,6 +63,32 @@ protected:
         return render.screen().GetPixels();
     }
 
+    // The buttons no text may run under: the settings cog always, a cut scene's Skip while it
+    // shows. A letter beneath one is hidden, and a tap on it meant for the button reads as text.
+    std::vector<Box> buttons_;
+    std::vector<Engine::GameObject*> buttonObjects_;
+    void FindButtons() {
+        buttons_.clear();
+        buttonObjects_.clear();
+        for (const char* path : {"Application/Shell/Settings", "HUB/Canvas/Skip"}) {
+            Engine::GameObject* g = play.Find(path);
+            auto* rect = g ? g->GetComponent<Engine::UI::RectTransform>() : nullptr;
+            if (!rect) {
+                EXPECT_NE(path[0], 'A') << "the settings cog is not found at " << path;
+                continue;
+            }
+            Engine::Vec2 c[4];
+            rect->GetScreenCorners(c);
+            Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+            for (const auto& p : c) {
+                b.left = std::min(b.left, p.x), b.right = std::max(b.right, p.x);
+                b.bottom = std::min(b.bottom, p.y), b.top = std::max(b.top, p.y);
+            }
+            buttons_.push_back(b);
+            buttonObjects_.push_back(g);
+        }
+    }
+
     // The contrast of one text; `paint` sets its colour (alpha 0 hides it). Its letters are
     // found by drawing it in a probe colour, since a letter on a background of its own colour
     // changes nothing when hidden.
@@ -66,7 +100,8 @@ protected:
         const std::vector<Engine::Color> probed = Frame();
         paint(color);
         std::vector<float> ratios;
-        size_t touched = 0;
+        size_t touched = 0, underButtons = 0;
+        const int width = Engine::RenderSystem::Of(play.world()).screen().Width();
         for (size_t i = 0; i < without.size(); ++i) {
             const Engine::Color& a = probed[i];
             const Engine::Color& b = without[i];
@@ -77,11 +112,13 @@ protected:
             // The cores of the letters, not their soft edges.
             if (changed < 0.5f * full) continue;
             ratios.push_back(Contrast(color, b));
+            const float x = static_cast<float>(static_cast<int>(i) % width) + 0.5f, y = static_cast<float>(static_cast<int>(i) / width) + 0.5f;
+            for (const Box& box : buttons_) underButtons += box.Holds(x, y) ? 1 : 0;
         }
         // A text whose letters show at less than half strength almost everywhere is behind a
         // shade or a panel: nobody is meant to read it there.
         if (ratios.size() * 4 < touched) ratios.clear();
-        Measured m{what, ratios.size(), 0};
+        Measured m{what, ratios.size(), 0, ratios.empty() ? 0 : underButtons};
         if (!ratios.empty()) {
             std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 10), ratios.end());
             m.contrast = ratios[ratios.size() / 10];
@@ -91,6 +128,15 @@ protected:
 
     // Every opaque text on screen now, world labels and screen UI alike.
     std::vector<Measured> MeasureAll() {
+        FindButtons();
+        // Measured with the buttons away: a letter they cover would change nothing when hidden.
+        for (auto* g : buttonObjects_) g->SetActive(false);
+        std::vector<Measured> out = MeasureAllTexts();
+        for (auto* g : buttonObjects_) g->SetActive(true);
+        return out;
+    }
+
+    std::vector<Measured> MeasureAllTexts() {
         std::vector<Measured> out;
         for (Engine::Scene* scene : play.world().LoadedScenes()) {
             for (Engine::GameObject* root : scene->GetRootGameObjects()) {
@@ -121,6 +167,7 @@ protected:
             if (m.letterPixels < 30) continue;  // covered by something in front: not read
             ++seen;
             EXPECT_GE(m.contrast, 4.5f) << m.what << " over " << m.letterPixels << " letter pixels";
+            EXPECT_EQ(m.underButtons, 0u) << m.what << " runs under the settings cog or Skip";
         }
         EXPECT_GE(seen, atLeast) << "the texts of this moment are on screen";
     }
