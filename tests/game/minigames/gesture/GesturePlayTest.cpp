@@ -16,6 +16,7 @@
 #include "game/doodle/DrawingAI.h"
 #include "game/minigames/gesture/Gestures.h"
 #include "game/story/ProgressionManager.h"
+#include "game/util/GameRandom.h"
 #include "tests/support/ScenePlay.h"
 
 using namespace InGame::Gestures;
@@ -27,7 +28,8 @@ protected:
     TestPlay::ScenePlay play;
     const Data::LevelId marsh{1, 4, 0};
 
-    void SetUp() override {
+    void SetUp() override { Start(); }
+    void Start() {
         Engine::PreferenceStore::Shared().SetString(Data::ProgressionManager::PROGRESSION_INDEX_KEY, "1_4_0");
         ASSERT_TRUE(play.Boot());
         ASSERT_TRUE(play.ToMinigame("Mini_MarshSmudges"));
@@ -110,5 +112,38 @@ TEST_F(GesturePlayTest, AWrongSignADotAndASmudgeReachingInkyLoseAndTheMarshStart
         [&] { return Spawner() && Spawner() != nullptr && play.Find("LoseBanner") == nullptr && Spawner()->arrivedCount == 0; },
         "the marsh again", 6));
 }
+
+// Left alone, the smudges come one after another and reach Inky in the order they came, each
+// whole and apart from the others: a smudge from a near point catching up with one from a far
+// point would stand over it, its sign hiding the other's, while both crowd round Inky.
+class GestureSpacingTest : public GesturePlayTest, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override {
+        Utility::GameRandom::Seed(GetParam());
+        Start();
+    }
+};
+
+TEST_P(GestureSpacingTest, SmudgesLeftAloneNeverStandOverEachOther) {
+    constexpr float APART = 1.0f;  // a smudge's body is a unit wide, its sign above it narrower
+    float closest = 99;
+    std::string when;
+    ASSERT_TRUE(play.Until(
+        [&] {
+            std::vector<GestureGameItem*> alive;
+            for (const auto& ref : Spawner()->spawnedGestureItems)
+                if (ref && ref->Alive()) alive.push_back(ref.Get());
+            for (size_t i = 0; i < alive.size(); ++i)
+                for (size_t j = i + 1; j < alive.size(); ++j) {
+                    const float d = (alive[i]->transform().position() - alive[j]->transform().position()).Length();
+                    if (d < closest) closest = d, when = std::to_string(play.world().time().time);
+                }
+            return Spawner()->arrivedCount > 0;
+        },
+        "a smudge reaching Inky", 30));
+    EXPECT_GE(closest, APART) << "two smudges " << closest << " units apart at " << when << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpawnChoices, GestureSpacingTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 }  // namespace
