@@ -128,7 +128,8 @@ BENCHMARK(BM_RenderDialogueScreen)->Unit(benchmark::kMillisecond);
 
 // 1,000 sprites of the slice's art (about 40 to 70 pixels each) over a backdrop. Range 0: the
 // sprites stand still (they land on whole pixels); 1: every sprite turns a little every frame.
-void BM_Render1000Sprites(benchmark::State& state) {
+// `bandRows`: the height of the bands the screen is drawn in (0: each picture at once).
+void RenderThousandSprites(benchmark::State& state, bool turn, int bandRows) {
     Log::SetConsoleEnabled(false);
     World world;
     GameObject* cam = GameObject::Create("Main Camera");
@@ -163,7 +164,7 @@ void BM_Render1000Sprites(benchmark::State& state) {
         turning.push_back(&g->transform());
     }
     RenderSystem& render = RenderSystem::Of(world);
-    const bool turn = state.range(0) != 0;
+    render.SetBandRows(bandRows);
     // Vector art rendered at its sizes once, the backdrop's prepared render taken.
     for (int i = 0; i < SPRITE_PREPARE_ASKS + 2; ++i) render.Render();
     float degrees = 0;
@@ -175,11 +176,24 @@ void BM_Render1000Sprites(benchmark::State& state) {
         render.Render();
         benchmark::DoNotOptimize(render.screen().GetPixel(0, 0));
     }
-    state.SetLabel(turn ? "turning" : "still");
+    state.SetLabel(std::string(turn ? "turning" : "still") + ", bands of " +
+                   std::to_string(render.bandRows()) + " rows");
     state.counters["spritePixels"] = spritePixels;
     Log::SetConsoleEnabled(true);
 }
+
+void BM_Render1000Sprites(benchmark::State& state) {
+    RenderThousandSprites(state, state.range(0) != 0, DEFAULT_BAND_ROWS);
+}
 BENCHMARK(BM_Render1000Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same frames against the height of the bands: (still or turning, rows a band).
+void BM_Render1000SpritesInBands(benchmark::State& state) {
+    RenderThousandSprites(state, state.range(0) != 0, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_Render1000SpritesInBands)
+    ->ArgsProduct({{0, 1}, {0, 16, 32, 64, 128, 256}})
+    ->Unit(benchmark::kMillisecond);
 
 // What the frame of a scene entry pays for the first drawing of a HUB backdrop (720x1280
 // vector art). 0: rendered whole in the frame, as it was; 1: through the sprite, which draws

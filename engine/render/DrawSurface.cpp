@@ -38,8 +38,40 @@ struct DrawSurfaceData {
     std::vector<Saved> savedStates;
     // One entry per open group: the number of saved states when it began.
     std::vector<size_t> groupMarks;
+    // Pictures held back to be drawn band by band, each with a reference to its pixels, in
+    // the order they were drawn.
+    struct Held {
+        cairo_surface_t* source;
+        BlitPlan plan;
+    };
+    std::vector<Held> held;
+    int bandRows = 0;
+    int heldTop = 0, heldBottom = 0;
 
-    ~DrawSurfaceData() { cairo_destroy(cr); }
+    ~DrawSurfaceData() {
+        for (Held& h : held) cairo_surface_destroy(h.source);
+        cairo_destroy(cr);
+    }
+
+    BlitImage Target() const {
+        cairo_surface_t* target = cairo_get_target(cr);
+        return {cairo_image_surface_get_data(target), width, height,
+                cairo_image_surface_get_stride(target), false};
+    }
+
+    void Flush() {
+        if (held.empty()) return;
+        cairo_surface_t* targetSurface = cairo_get_target(cr);
+        cairo_surface_flush(targetSurface);
+        BlitImage target = Target();
+        // Bands hold no pixel in common, and within one the pictures keep their order, so
+        // every pixel sees the same blends in the same order as drawn at once.
+        for (int band = heldTop; band < heldBottom; band += bandRows)
+            for (const Held& h : held) RunBlit(h.plan, target, band, band + bandRows);
+        cairo_surface_mark_dirty_rectangle(targetSurface, 0, heldTop, width, heldBottom - heldTop);
+        for (Held& h : held) cairo_surface_destroy(h.source);
+        held.clear();
+    }
 
     void Restore() {
         cairo_restore(cr);
@@ -174,6 +206,7 @@ DrawSurface::DrawSurface(Picture& target) {
 
 DrawSurface::~DrawSurface() {
     if (!data_) return;
+    data_->Flush();
     if (!data_->groupMarks.empty()) {
         Log::Error("DrawSurface destroyed with " + std::to_string(data_->groupMarks.size()) +
                    " group(s) still open: every BeginGroup needs an EndGroup; their drawing "
@@ -196,6 +229,7 @@ int DrawSurface::Height() const {
 
 void DrawSurface::Clear(Color color) {
     if (!data_ || data_->discarding) return;
+    data_->Flush();
     cairo_t* cr = data_->cr;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -278,6 +312,7 @@ void DrawSurface::ClipRect(const DrawRect& rect) {
 
 void DrawSurface::FillRect(const DrawRect& rect, Color color) {
     if (!data_ || data_->Idle()) return;
+    data_->Flush();
     cairo_new_path(data_->cr);
     cairo_rectangle(data_->cr, rect.x, rect.y, rect.width, rect.height);
     SetColor(data_->cr, color);
@@ -286,6 +321,7 @@ void DrawSurface::FillRect(const DrawRect& rect, Color color) {
 
 void DrawSurface::FillPath(const DrawPath& path, Color color, FillRule rule) {
     if (!data_ || data_->Idle()) return;
+    data_->Flush();
     cairo_t* cr = data_->cr;
     BuildPath(cr, path);
     cairo_set_fill_rule(
@@ -296,6 +332,7 @@ void DrawSurface::FillPath(const DrawPath& path, Color color, FillRule rule) {
 
 void DrawSurface::StrokePath(const DrawPath& path, const StrokeStyle& style) {
     if (!data_ || data_->Idle() || !(style.width > 0.0f) || !std::isfinite(style.width)) return;
+    data_->Flush();
     BuildPath(data_->cr, path);
     ApplyStroke(data_->cr, style);
     cairo_stroke(data_->cr);
@@ -332,30 +369,38 @@ void DrawSurface::DrawPicture(const Picture& picture, const Affine2D& transform,
     const bool wholePixelMove = full.xx == 1 && full.yy == 1 && full.xy == 0 && full.yx == 0 &&
                                 full.x0 == std::round(full.x0) && full.y0 == std::round(full.y0);
     if (Direct(*data_, source)) {
-        cairo_surface_t* targetSurface = cairo_get_target(cr);
         cairo_surface_flush(source);
-        cairo_surface_flush(targetSurface);
-        BlitImage src{cairo_image_surface_get_data(source), cairo_image_surface_get_width(source),
-                      cairo_image_surface_get_height(source),
-                      cairo_image_surface_get_stride(source),
-                      cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24};
-        BlitImage dst{cairo_image_surface_get_data(targetSurface), data_->width, data_->height,
-                      cairo_image_surface_get_stride(targetSurface), false};
+        const BlitImage src{cairo_image_surface_get_data(source), cairo_image_surface_get_width(source),
+                            cairo_image_surface_get_height(source),
+                            cairo_image_surface_get_stride(source),
+                            cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24};
         const double matrix[6] = {full.xx, full.yx, full.xy, full.yy, full.x0, full.y0};
         const unsigned alpha = static_cast<unsigned>(std::lround(std::min(opacity, 1.0f) * 256));
-        int top = 0, bottom = 0;
-        const bool drawn =
-            alpha > 0 &&
-            (wholePixelMove && std::fabs(full.x0) < 1e9 && std::fabs(full.y0) < 1e9
-                 ? BlitMoved(src, dst, static_cast<int>(full.x0), static_cast<int>(full.y0),
-                             data_->clip.box, alpha, top, bottom)
-                 : BlitTransformed(src, dst, matrix, data_->clip.box, alpha,
-                                   filter == SampleFilter::bilinear, top, bottom));
-        if (drawn && bottom > top)
-            cairo_surface_mark_dirty_rectangle(targetSurface, 0, top, data_->width, bottom - top);
+        if (alpha == 0) return;
+        BlitPlan plan;
+        const BlitPlaced placed =
+            wholePixelMove && std::fabs(full.x0) < 1e9 && std::fabs(full.y0) < 1e9
+                ? PlanMoved(src, static_cast<int>(full.x0), static_cast<int>(full.y0),
+                            data_->clip.box, alpha, plan)
+                : PlanTransformed(src, matrix, data_->clip.box, alpha,
+                                  filter == SampleFilter::bilinear, plan);
+        if (placed != BlitPlaced::some) return;
+        if (data_->bandRows > 0) {
+            if (data_->held.empty()) data_->heldTop = plan.y0, data_->heldBottom = plan.y1;
+            data_->heldTop = std::min(data_->heldTop, plan.y0);
+            data_->heldBottom = std::max(data_->heldBottom, plan.y1);
+            data_->held.push_back({cairo_surface_reference(source), plan});
+            return;
+        }
+        cairo_surface_t* targetSurface = cairo_get_target(cr);
+        cairo_surface_flush(targetSurface);
+        BlitImage dst = data_->Target();
+        RunBlit(plan, dst, plan.y0, plan.y1);
+        cairo_surface_mark_dirty_rectangle(targetSurface, 0, plan.y0, data_->width, plan.y1 - plan.y0);
         return;
     }
 
+    data_->Flush();
     cairo_save(cr);
     PaintSource(cr, source, m, filter, CAIRO_EXTEND_NONE, opacity);
     cairo_restore(cr);
@@ -389,6 +434,7 @@ void DrawSurface::FillPathWithPicture(const DrawPath& path, const Picture& pictu
     cairo_surface_t* source =
         PrepareSource(data_.get(), picture, pictureTransform, opacity, m, converted);
     if (!source) return;
+    data_->Flush();
     cairo_t* cr = data_->cr;
     cairo_save(cr);
     BuildPath(cr, path);
@@ -399,6 +445,7 @@ void DrawSurface::FillPathWithPicture(const DrawPath& path, const Picture& pictu
 
 void DrawSurface::DrawText(const TextLayout& layout, Vec2 boxOrigin) {
     if (!data_ || data_->Idle()) return;
+    data_->Flush();
     const TextLayoutData& text = *layout.data_;
     cairo_t* cr = data_->cr;
     cairo_new_path(cr);
@@ -411,6 +458,20 @@ void DrawSurface::DrawText(std::string_view utf8, const DrawRect& box, const Tex
     if (!data_) return;
     const TextLayout layout(utf8, style, box.width, box.height);
     DrawText(layout, {box.x, box.y});
+}
+
+void DrawSurface::DrawInBands(int rows) {
+    if (!data_) return;
+    data_->Flush();
+    data_->bandRows = std::max(rows, 0);
+}
+
+void DrawSurface::Flush() {
+    if (data_) data_->Flush();
+}
+
+bool DrawSurface::holdsPictures() const {
+    return data_ && !data_->held.empty();
 }
 
 void DrawSurface::SetDiscarding(bool discarding) {
@@ -447,6 +508,7 @@ bool DrawSurface::PictureCoversTarget(const Picture& picture, const Affine2D& tr
 
 void DrawSurface::BeginGroup() {
     if (!data_) return;
+    data_->Flush();
     cairo_push_group(data_->cr);
     data_->groupMarks.push_back(data_->savedStates.size());
 }
@@ -460,6 +522,7 @@ void DrawSurface::EndGroup(float opacity) {
     // States pushed inside the group are popped with it, as cairo requires.
     while (data_->savedStates.size() > data_->groupMarks.back()) data_->Restore();
     data_->groupMarks.pop_back();
+    data_->Flush();
     cairo_t* cr = data_->cr;
     cairo_pop_group_to_source(cr);
     if (opacity > 0.0f && !data_->discarding) cairo_paint_with_alpha(cr, std::min(opacity, 1.0f));

@@ -84,6 +84,15 @@ public:
     void BeginGroup();
     void EndGroup(float opacity = 1.0f);
 
+    // From now on pictures that go straight into the target's pixels are held back and drawn
+    // band by band, `rows` rows of the target at a time, when anything else is drawn, at
+    // Flush or at the end: a band stays in the cache while every picture over it is drawn.
+    // The pixels are the same as drawn at once; reads of the target see them after a Flush.
+    // 0 (the default) draws each picture at once.
+    void DrawInBands(int rows);
+    void Flush();
+    bool holdsPictures() const;
+
     // While on, nothing is painted; states, transforms, clips and groups still follow the
     // calls. For drawing that a later opaque one will cover whole: its drawer still keeps
     // what it keeps between frames, so later frames come out the same.

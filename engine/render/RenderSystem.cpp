@@ -240,6 +240,7 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
     view.Prepare();
     DrawSurface surface(target);
     if (!surface.isValid()) return;
+    surface.DrawInBands(bandRows_);
 
     items_.clear();
     items_.reserve(renderers_.size() + drawingMeshes_.size());
@@ -290,6 +291,11 @@ void RenderSystem::RenderCamera(Camera& camera, Picture& target) {
             stats_.Note("a queued mesh", MillisecondsSince(itemStart));
         }
         ++stats_.drawn;
+    }
+    if (surface.holdsPictures()) {
+        const auto bandsStart = std::chrono::steady_clock::now();
+        surface.Flush();
+        stats_.Note("pictures drawn in bands", MillisecondsSince(bandsStart));
     }
 }
 

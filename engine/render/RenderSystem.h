@@ -28,6 +28,9 @@ class Mesh;
 class Renderer;
 class UiPainter;
 
+// A band of a 720-pixel-wide screen this high (180 KiB) stays in a core's second-level cache.
+inline constexpr int DEFAULT_BAND_ROWS = 64;
+
 class RenderSystem final : public WorldSubsystem {
 public:
     explicit RenderSystem(World& world);
@@ -46,6 +49,11 @@ public:
 
     // Draws everything now, as the frame loop does at its render phase.
     void Render();
+
+    // Cameras draw their pictures in bands of this many target rows (DrawSurface::DrawInBands);
+    // 0 draws each at once. The pixels are the same either way.
+    void SetBandRows(int rows) { bandRows_ = rows; }
+    int bandRows() const { return bandRows_; }
 
     // Drawn over the screen after every camera, lowest order first; ties in order of adding.
     using OverlayPass = std::function<void(DrawSurface&)>;
@@ -93,6 +101,7 @@ private:
     int handler_ = 0;
     Picture screen_;
     bool screenRendering_ = true;
+    int bandRows_ = DEFAULT_BAND_ROWS;
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
     std::vector<QueuedMesh> meshes_;

@@ -187,18 +187,36 @@ Placed Place(int width, int height, const double m[6], BlitClip clip, bool bilin
 
 }  // namespace
 
-bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const double m[6],
-                     BlitClip clip, unsigned opacity, bool bilinear, int& dirtyTop,
-                     int& dirtyBottom) {
-    dirtyTop = dirtyBottom = 0;
+BlitPlaced PlanTransformed(const BlitImage& source, const double m[6], BlitClip clip,
+                           unsigned opacity, bool bilinear, BlitPlan& plan) {
     Lattice at;
-    const Placed placed = Place(sourceImage.width, sourceImage.height, m, clip, bilinear, at);
-    if (placed != Placed::some) return placed == Placed::nothing;
+    const Placed placed = Place(source.width, source.height, m, clip, bilinear, at);
+    if (placed != Placed::some) return placed == Placed::nothing ? BlitPlaced::nothing : BlitPlaced::refused;
+    plan = {source, opacity, false, bilinear, at.x0, at.y0, at.x1, at.y1, 0, 0,
+            at.u0,  at.v0,   at.dux, at.dvx, at.duy, at.dvy};
+    return BlitPlaced::some;
+}
+
+BlitPlaced PlanMoved(const BlitImage& source, int dx, int dy, BlitClip clip, unsigned opacity,
+                     BlitPlan& plan) {
+    const int x0 = static_cast<int>(std::max<int64_t>(clip.x0, dx));
+    const int x1 = static_cast<int>(std::min<int64_t>(clip.x1, int64_t{dx} + source.width));
+    const int y0 = static_cast<int>(std::max<int64_t>(clip.y0, dy));
+    const int y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{dy} + source.height));
+    if (x0 >= x1 || y0 >= y1) return BlitPlaced::nothing;
+    plan = {source, opacity, true, false, x0, y0, x1, y1, dx, dy, 0, 0, 0, 0, 0, 0};
+    return BlitPlaced::some;
+}
+
+namespace {
+
+void RunTransformed(const BlitPlan& plan, BlitImage& target, int rowFrom, int rowTo) {
+    const BlitImage& sourceImage = plan.source;
     const Source src{sourceImage.pixels, sourceImage.width, sourceImage.height, sourceImage.stride,
                      sourceImage.opaque ? 0xff000000u : 0u};
-    const int x0 = at.x0, x1 = at.x1, y0 = at.y0, y1 = at.y1;
-    dirtyTop = y0;
-    dirtyBottom = y1;
+    const bool bilinear = plan.bilinear;
+    const unsigned opacity = plan.opacity;
+    const int x0 = plan.x0, x1 = plan.x1, y0 = plan.y0;
 
     // Sprites drawn at many sizes each keep a picture of their own, few of them still cached:
     // a small picture is asked for whole before its first row is needed.
@@ -206,8 +224,8 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     if (sourceBytes <= PREFETCH_SOURCE_BYTES)
         for (size_t byte = 0; byte < sourceBytes; byte += 64) __builtin_prefetch(src.pixels + byte, 0, 3);
     const auto span = KernelsOf(Active()).span;
-    const int64_t dux = at.dux, dvx = at.dvx, duy = at.duy, dvy = at.dvy;
-    const int64_t u0 = at.u0, v0 = at.v0;
+    const int64_t dux = plan.dux, dvx = plan.dvx, duy = plan.duy, dvy = plan.dvy;
+    const int64_t u0 = plan.u0, v0 = plan.v0;
     // A bilinear sample reads texels floor(s) and floor(s) + 1, and shows while one of them is
     // inside; a nearest one reads the texel at s rounded.
     const int64_t low = bilinear ? -65536 : -32768;
@@ -216,8 +234,8 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
     const double inverseDux = dux != 0 ? 1.0 / static_cast<double>(dux) : 0.0;
     const double inverseDvx = dvx != 0 ? 1.0 / static_cast<double>(dvx) : 0.0;
     const int n = x1 - x0;
-    for (int y = y0; y < y1; ++y) {
-        if (n <= PREFETCH_ROW_BYTES / 4 && y + PREFETCH_ROWS < y1)
+    for (int y = rowFrom; y < rowTo; ++y) {
+        if (n <= PREFETCH_ROW_BYTES / 4 && y + PREFETCH_ROWS < rowTo)
             PrefetchRow<1>(target.pixels + static_cast<size_t>(y + PREFETCH_ROWS) * target.stride +
                                static_cast<size_t>(x0) * 4,
                            n * 4);
@@ -263,22 +281,14 @@ bool BlitTransformed(const BlitImage& sourceImage, BlitImage& target, const doub
               static_cast<int32_t>(dux), static_cast<int32_t>(dvx), opacity, row + first,
               end - first});
     }
-    return true;
 }
 
-bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitClip clip,
-               unsigned opacity, int& dirtyTop, int& dirtyBottom) {
-    dirtyTop = dirtyBottom = 0;
-    const int x0 = static_cast<int>(std::max<int64_t>(clip.x0, dx));
-    const int x1 = static_cast<int>(std::min<int64_t>(clip.x1, int64_t{dx} + source.width));
-    const int y0 = static_cast<int>(std::max<int64_t>(clip.y0, dy));
-    const int y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{dy} + source.height));
-    if (x0 >= x1 || y0 >= y1) return false;
-    dirtyTop = y0;
-    dirtyBottom = y1;
+void RunMoved(const BlitPlan& plan, BlitImage& target, int rowFrom, int rowTo) {
+    const BlitImage& source = plan.source;
+    const int x0 = plan.x0, dx = plan.dx, dy = plan.dy;
     const auto over = KernelsOf(Active()).over;
     const uint32_t alphaFill = source.opaque ? 0xff000000u : 0u;
-    const int bytes = (x1 - x0) * 4;
+    const int bytes = (plan.x1 - x0) * 4;
     auto targetRow = [&](int y) {
         return target.pixels + static_cast<size_t>(y) * target.stride + static_cast<size_t>(x0) * 4;
     };
@@ -288,14 +298,48 @@ bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitC
     };
     // Long rows stream well enough by themselves.
     const bool prefetch = bytes <= PREFETCH_ROW_BYTES;
-    for (int y = y0; y < y1; ++y) {
-        if (prefetch && y + PREFETCH_ROWS < y1) {
+    for (int y = rowFrom; y < rowTo; ++y) {
+        if (prefetch && y + PREFETCH_ROWS < rowTo) {
             PrefetchRow<1>(targetRow(y + PREFETCH_ROWS), bytes);
             PrefetchRow<0>(sourceRow(y + PREFETCH_ROWS), bytes);
         }
-        over({reinterpret_cast<const uint32_t*>(sourceRow(y)), alphaFill, opacity,
-              reinterpret_cast<uint32_t*>(targetRow(y)), x1 - x0});
+        over({reinterpret_cast<const uint32_t*>(sourceRow(y)), alphaFill, plan.opacity,
+              reinterpret_cast<uint32_t*>(targetRow(y)), plan.x1 - x0});
     }
+}
+
+}  // namespace
+
+void RunBlit(const BlitPlan& plan, BlitImage& target, int rowFrom, int rowTo) {
+    rowFrom = std::max(rowFrom, plan.y0);
+    rowTo = std::min(rowTo, plan.y1);
+    if (rowFrom >= rowTo) return;
+    if (plan.moved)
+        RunMoved(plan, target, rowFrom, rowTo);
+    else
+        RunTransformed(plan, target, rowFrom, rowTo);
+}
+
+bool BlitTransformed(const BlitImage& source, BlitImage& target, const double m[6], BlitClip clip,
+                     unsigned opacity, bool bilinear, int& dirtyTop, int& dirtyBottom) {
+    dirtyTop = dirtyBottom = 0;
+    BlitPlan plan;
+    const BlitPlaced placed = PlanTransformed(source, m, clip, opacity, bilinear, plan);
+    if (placed != BlitPlaced::some) return placed == BlitPlaced::nothing;
+    RunBlit(plan, target, plan.y0, plan.y1);
+    dirtyTop = plan.y0;
+    dirtyBottom = plan.y1;
+    return true;
+}
+
+bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitClip clip,
+               unsigned opacity, int& dirtyTop, int& dirtyBottom) {
+    dirtyTop = dirtyBottom = 0;
+    BlitPlan plan;
+    if (PlanMoved(source, dx, dy, clip, opacity, plan) != BlitPlaced::some) return false;
+    RunBlit(plan, target, plan.y0, plan.y1);
+    dirtyTop = plan.y0;
+    dirtyBottom = plan.y1;
     return true;
 }
 

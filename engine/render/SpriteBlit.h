@@ -33,6 +33,28 @@ bool BlitTransformed(const BlitImage& source, BlitImage& target, const double m[
 bool BlitMoved(const BlitImage& source, BlitImage& target, int dx, int dy, BlitClip clip,
                unsigned opacity, int& dirtyTop, int& dirtyBottom);
 
+// A drawing placed once and then run over any rows of the target: a screen drawn band by band
+// runs each drawing in every band it touches. Sample positions stay anchored where the whole
+// drawing placed them, so the pixels are those of one run over every row.
+struct BlitPlan {
+    BlitImage source;
+    unsigned opacity;
+    bool moved, bilinear;
+    int x0, y0, x1, y1;  // the target pixels that can see the picture
+    // Moved: target pixel (x, y) shows source pixel (x - dx, y - dy).
+    int dx, dy;
+    // Turned or scaled: pixel (x0 + k, y0 + j) samples at (u0 + k * dux + j * duy,
+    // v0 + k * dvx + j * dvy), positions less half a texel on a 16.16 lattice.
+    int64_t u0, v0, dux, dvx, duy, dvy;
+};
+enum class BlitPlaced { refused, nothing, some };
+BlitPlaced PlanTransformed(const BlitImage& source, const double m[6], BlitClip clip,
+                           unsigned opacity, bool bilinear, BlitPlan& plan);
+BlitPlaced PlanMoved(const BlitImage& source, int dx, int dy, BlitClip clip, unsigned opacity,
+                     BlitPlan& plan);
+// Draws rows rowFrom..rowTo-1 of a placed drawing (clamped to its own rows).
+void RunBlit(const BlitPlan& plan, BlitImage& target, int rowFrom, int rowTo);
+
 // True when BlitMoved (for a matrix that only moves by whole pixels) or BlitTransformed
 // (bilinear) of a width x height picture at full opacity writes every pixel of `clip` with a
 // value that does not depend on what was there, provided the texels in `needed` (source

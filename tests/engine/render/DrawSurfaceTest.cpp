@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/DrawSurface.h"
@@ -184,11 +185,17 @@ TEST(DrawSurfaceTest, DrawsPicturesThroughTheirTransform) {
 
 // Turned and scaled pictures are drawn by the engine's own loop; inside a group cairo draws
 // them. Both must give the same pixels.
-TEST(DrawSurfaceTest, TurnedPicturesMatchCairosDrawing) {
+// 13x9 with a colour ramp each way and every fifth diagonal translucent.
+Picture RampSprite(float alpha) {
     Picture sprite = Picture::Create(13, 9);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 13; ++x)
-            sprite.SetPixel(x, y, {x / 12.0f, y / 8.0f, 0.5f, (x + y) % 5 == 0 ? 0.3f : 1.0f});
+            sprite.SetPixel(x, y, {x / 12.0f, y / 8.0f, 0.5f, (x + y) % 5 == 0 ? 0.3f : alpha});
+    return sprite;
+}
+
+TEST(DrawSurfaceTest, TurnedPicturesMatchCairosDrawing) {
+    const Picture sprite = RampSprite(1.0f);
     const Picture opaqueSprite = sprite.Converted(PictureFormat::rgb24);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> position(5, 35), angle(0, 360), scale(0.4f, 2.5f);
@@ -400,6 +407,101 @@ TEST(DrawSurfaceTest, APictureCoversTheTargetOnlyAtFullOpacityWithNothingInTheWa
     memo.opaque = 1;
     EXPECT_TRUE(surface.PictureCoversTarget(art, over, 1.0f, memo)) << "not looked at again";
     EXPECT_FALSE(surface.PictureCoversTarget(art, Affine2D::Translation(-1, -2), 1.0f, memo));
+}
+
+// A screen drawn band by band holds its pictures back and draws each band in turn: every
+// pixel must come out as if each picture had been drawn at once, in the same order, whatever
+// the band height, wherever a picture crosses a band's edge, and with cairo drawing and clips
+// in between. A picture given up by its owner before the bands are drawn still shows.
+TEST(DrawSurfaceTest, PicturesDrawnInBandsComeOutAsDrawnAtOnce) {
+    const Picture sprite = RampSprite(0.9f);
+    const Picture opaqueSprite = sprite.Converted(PictureFormat::rgb24);
+    const Picture mask = sprite.Converted(PictureFormat::r8);
+    struct Drawing {
+        const Picture* source;
+        Affine2D transform;
+        float opacity;
+        SampleFilter filter;
+    };
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> position(-6, 60), angle(0, 360), scale(0.5f, 3.5f);
+    std::vector<Drawing> drawings;
+    for (int i = 0; i < 40; ++i) {
+        const Picture* source = i % 7 == 3 ? &opaqueSprite : i % 11 == 5 ? &mask : &sprite;
+        const bool moved = i % 4 == 1;  // whole pixels: the moved path
+        const Affine2D t =
+            moved ? Affine2D::Translation(std::floor(position(random)), std::floor(position(random)))
+                  : Affine2D::Translation(position(random), position(random)) *
+                        Affine2D::Rotation(angle(random)) * Affine2D::Scale(scale(random), scale(random));
+        drawings.push_back({source, t, i % 3 == 2 ? 0.55f : 1.0f,
+                            i % 9 == 8 ? SampleFilter::nearest : SampleFilter::bilinear});
+    }
+    // Cairo's own drawing (a fill, a picture under an odd clip) and a clip change part way.
+    auto draw = [&](DrawSurface& surface) {
+        for (size_t i = 0; i < drawings.size(); ++i) {
+            const Drawing& d = drawings[i];
+            if (i == 12) surface.FillRect({4.5f, 10, 30, 17.25f}, {0.1f, 0.8f, 0.2f, 0.6f});
+            if (i == 20) {
+                surface.PushState();
+                surface.ClipRect({5, 13, 41, 29});
+            }
+            if (i == 27) surface.PopState();
+            if (i == 30) {
+                surface.PushState();
+                surface.SetTransform(Affine2D::Rotation(10));
+                surface.ClipRect({8, 8, 30, 30});  // turned: cairo draws what follows
+            }
+            if (i == 33) surface.PopState();
+            if (i == 36) {
+                // Given up before the bands are drawn, as a tinted copy made for one drawing is.
+                Picture passing = sprite.Clone();
+                surface.DrawPicture(passing, d.transform, d.opacity, d.filter);
+                continue;
+            }
+            surface.DrawPicture(*d.source, d.transform, d.opacity, d.filter);
+        }
+    };
+    const Color background{0.2f, 0.3f, 0.4f, 0.7f};
+    Picture atOnce = Picture::Create(53, 67, PictureFormat::rgba32, background);
+    {
+        DrawSurface surface(atOnce);
+        draw(surface);
+    }
+    const std::vector<Color> expected = atOnce.GetPixels();
+    const std::vector<Color> untouched = Picture::Create(53, 67, PictureFormat::rgba32, background).GetPixels();
+    int drawn = 0;
+    for (size_t i = 0; i < expected.size(); ++i) drawn += !(expected[i] == untouched[i]);
+    ASSERT_GT(drawn, 53 * 67 / 2);
+
+    for (const int rows : {1, 2, 7, 16, 64, 1000}) {
+        SCOPED_TRACE("bands of " + std::to_string(rows) + " rows");
+        Picture banded = Picture::Create(53, 67, PictureFormat::rgba32, background);
+        {
+            DrawSurface surface(banded);
+            surface.DrawInBands(rows);
+            draw(surface);
+            EXPECT_TRUE(surface.holdsPictures());
+            surface.Flush();
+            EXPECT_FALSE(surface.holdsPictures());
+        }
+        const std::vector<Color> got = banded.GetPixels();
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); ++i) differing += !(got[i] == expected[i]);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Held pictures are drawn when the surface ends, without a Flush.
+TEST(DrawSurfaceTest, HeldPicturesAreDrawnWhenTheSurfaceEnds) {
+    Picture sprite = Picture::Create(6, 6, PictureFormat::rgba32, RED);
+    Picture target = Picture::Create(20, 20, PictureFormat::rgba32, WHITE);
+    {
+        DrawSurface surface(target);
+        surface.DrawInBands(4);
+        surface.DrawPicture(sprite, Affine2D::Translation(3, 5) * Affine2D::Rotation(30));
+    }
+    EXPECT_EQ(At(target, 5, 9), RED);
+    EXPECT_EQ(At(target, 0, 0), WHITE);
 }
 
 TEST(DrawSurfaceTest, OutlivingItsPictureIsSafe) {
