@@ -303,6 +303,24 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m51
     return _mm512_cvtepu32_epi64(_mm256_mask_or_epi32(t, mask, t, fill));
 }
 
+// Eight texel pairs at byte offsets `o` from `from`: on the CPUs measured, eight plain loads
+// put together beat one gather of eight.
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i LoadPairs(
+    const uint8_t* from, const int32_t* o) {
+    auto pair = [&](int i) {
+        uint64_t v;
+        __builtin_memcpy(&v, from + o[i], 8);
+        return v;
+    };
+    const __m128i a = _mm_set_epi64x(static_cast<long long>(pair(1)), static_cast<long long>(pair(0)));
+    const __m128i b = _mm_set_epi64x(static_cast<long long>(pair(3)), static_cast<long long>(pair(2)));
+    const __m128i c = _mm_set_epi64x(static_cast<long long>(pair(5)), static_cast<long long>(pair(4)));
+    const __m128i d = _mm_set_epi64x(static_cast<long long>(pair(7)), static_cast<long long>(pair(6)));
+    const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+    const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
 // The arithmetic of the AVX2 form, eight pixels a step, the last few under a mask.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanRun& r) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -330,17 +348,49 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanR
     const __m512i w255 = _mm512_set1_epi16(255), w128 = _mm512_set1_epi16(128);
     const uint8_t* below = r.source + r.stride;
     const bool faded = r.opacity < 256;
+    // Every texel pair a step reads lies inside the picture once its position is clamped, so
+    // a step at an edge reads as much as one inside it; a picture one texel wide or high has no
+    // pair to clamp to and gathers texel by texel.
+    const bool pairs = r.width >= 2 && r.height >= 2;
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i width2 = _mm256_set1_epi32(r.width - 2), height2 = _mm256_set1_epi32(r.height - 2);
     for (int k = 0; k < r.count; k += 8) {
-        const __mmask8 live = r.count - k >= 8 ? 0xff : static_cast<__mmask8>((1u << (r.count - k)) - 1);
-        const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
+        const __m256i uk = u, vk = v;
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+        const int left = r.count - k;
+        const __mmask8 live = left >= 8 ? 0xff : static_cast<__mmask8>((1u << left) - 1);
+        const __m256i iu = _mm256_srai_epi32(uk, 16), iv = _mm256_srai_epi32(vk, 16);
         const __m256i offset =
             _mm256_add_epi32(_mm256_mullo_epi32(iv, stride), _mm256_slli_epi32(iu, 2));
         // Unsigned compares: a texel column or row below 0 reads as far past the end.
         const __mmask8 inside = _mm256_cmplt_epu32_mask(iu, width1) & _mm256_cmplt_epu32_mask(iv, height1);
         __m512i t0, t1;
         if ((inside & live) == 0xff) {
-            t0 = _mm512_or_si512(_mm512_i32gather_epi64(offset, r.source, 1), fill);
-            t1 = _mm512_or_si512(_mm512_i32gather_epi64(offset, below, 1), fill);
+            alignas(32) int32_t o[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(o), offset);
+            t0 = _mm512_or_si512(LoadPairs(r.source, o), fill);
+            t1 = _mm512_or_si512(LoadPairs(below, o), fill);
+        } else if (pairs) {
+            // Each sample of the run touches the picture: its top-left texel is at most one
+            // column or row outside, so the clamped pair holds what it needs, shifted.
+            const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(iu, _mm256_setzero_si256()), width2);
+            const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(iv, _mm256_setzero_si256()), height2);
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cv, stride), _mm256_slli_epi32(cu, 2));
+            alignas(32) int32_t o[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(o), at);
+            __m512i a = _mm512_or_si512(LoadPairs(r.source, o), fill);
+            __m512i b = _mm512_or_si512(LoadPairs(below, o), fill);
+            // Left of the picture the pair is (clear, texel 0); right of it (last texel, clear).
+            const __mmask8 leftOf = _mm256_cmpeq_epi32_mask(iu, minusOne);
+            const __mmask8 rightOf = _mm256_cmpeq_epi32_mask(iu, width1);
+            a = _mm512_mask_srli_epi64(_mm512_mask_slli_epi64(a, leftOf, a, 32), rightOf, a, 32);
+            b = _mm512_mask_srli_epi64(_mm512_mask_slli_epi64(b, leftOf, b, 32), rightOf, b, 32);
+            // Above it the block is (clear, row 0); below it (last row, clear).
+            const __mmask8 above = _mm256_cmpeq_epi32_mask(iv, minusOne);
+            const __mmask8 under = _mm256_cmpeq_epi32_mask(iv, height1);
+            t0 = _mm512_maskz_mov_epi64(static_cast<__mmask8>(live & ~above), _mm512_mask_mov_epi64(a, under, b));
+            t1 = _mm512_maskz_mov_epi64(static_cast<__mmask8>(live & ~under), _mm512_mask_mov_epi64(b, above, a));
         } else {
             const __mmask8 col0 = _mm256_cmplt_epu32_mask(iu, width);
             const __mmask8 col1 = _mm256_cmplt_epu32_mask(_mm256_add_epi32(iu, one), width);
@@ -353,12 +403,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanR
                 GatherAvx512(below, offset, col0 & row1, fill8),
                 _mm512_slli_epi64(GatherAvx512(below + 4, offset, col1 & row1, fill8), 32));
         }
-        const __m256i wv = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 9), low7),
-                                           _mm256_and_si256(_mm256_slli_epi32(v, 7), high7));
+        const __m256i wv = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(vk, 9), low7),
+                                           _mm256_and_si256(_mm256_slli_epi32(vk, 7), high7));
         const __m256i iwv = _mm256_sub_epi32(both128, wv);
         const __m256i wu =
-            _mm256_add_epi32(_mm256_sub_epi32(_mm256_and_si256(_mm256_slli_epi32(u, 7), high7),
-                                              _mm256_and_si256(_mm256_srli_epi32(u, 9), low7)),
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_and_si256(_mm256_slli_epi32(uk, 7), high7),
+                                              _mm256_and_si256(_mm256_srli_epi32(uk, 9), low7)),
                              low128);
         const __m512i wv16 = _mm512_castsi256_si512(wv), iwv16 = _mm512_castsi256_si512(iwv),
                       wu16 = _mm512_castsi256_si512(wu);
@@ -380,14 +430,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SpanAvx512(const SpanR
         oddSum = _mm512_srli_epi32(_mm512_add_epi32(oddSum, round), 14);
         __m512i s = _mm512_packs_epi32(evenSum, oddSum);  // pixels 0 1 | 2 3 | 4 5 | 6 7
         if (faded) s = _mm512_srli_epi16(_mm512_mullo_epi16(s, opacity), 8);
-        const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xff), 0xff);
         uint32_t* out = r.target + k;
+        const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xff), 0xff);
         const __m512i d = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi32(live, out));
         __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(w255, alpha)), w128);
         t = _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
         _mm256_mask_storeu_epi32(out, live, _mm512_cvtusepi16_epi8(_mm512_add_epi16(s, t)));
-        u = _mm256_add_epi32(u, du8);
-        v = _mm256_add_epi32(v, dv8);
     }
 }
 

@@ -2,10 +2,12 @@
 // against the portable ones, byte for byte: a frame must hash the same on every CPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/SpriteBlit.h"
@@ -71,6 +73,33 @@ const Case CASES[] = {
 };
 // clang-format on
 
+// Art as sprites have it: a disc, opaque within, a translucent rim, clear around it, so whole
+// steps of a loop are clear or come out opaque.
+std::vector<uint32_t> DiscTexels(int width, int height) {
+    std::vector<uint32_t> texels(static_cast<size_t>(width) * height);
+    const double cx = width / 2.0, cy = height / 2.0, radius = std::min(width, height) * 0.42;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const uint32_t a = d < radius - 2 ? 255 : d < radius ? 90 : 0;
+            const uint32_t red = static_cast<uint32_t>(x * 7 + y * 3) % 256 * a / 255;
+            texels[static_cast<size_t>(y) * width + x] = a << 24 | red << 16 | (a / 2) << 8 | a / 3;
+        }
+    return texels;
+}
+
+// clang-format off
+const Case DISC_CASES[] = {
+    {"disc turned 37",                64, 64,  37, 1,     1,     48,   41,   256, false, WHOLE},
+    {"disc turned 37, faded",         64, 64,  37, 1,     1,     48,   41,   140, false, WHOLE},
+    {"disc scaled and turned",        40, 56, 118, 1.4,   0.9,   47.5, 40.2, 256, false, WHOLE},
+    {"disc magnified 5 times",        12, 12,  20, 5,     5,     48,   41,   256, false, WHOLE},
+    {"disc, opaque source",           30, 30,  51, 1.1,   1.1,   48,   41,   256, true,  WHOLE},
+    {"disc hanging over the corner",  64, 64, 200, 1,     1,     90,   78,   256, false, WHOLE},
+    {"disc clipped to odd widths",    64, 64,  71, 1.05,  1.05,  48,   41,   256, false, {13, 7, 26, 60}},
+};
+// clang-format on
+
 struct Drawn {
     std::vector<uint32_t> pixels;
     bool drawn;
@@ -116,9 +145,12 @@ TEST(SpriteBlitTest, EveryFormOfTheLoopGivesThePortablePixels) {
         if (BlitKernelRuns(form)) compared += std::string(" ") + BlitKernelName(form);
     SCOPED_TRACE("forms compared with the portable one:" + compared);
     unsigned seed = 1;
-    for (const Case& c : CASES) {
+    std::vector<std::pair<const Case*, std::vector<uint32_t>>> drawings;
+    for (const Case& c : CASES) drawings.push_back({&c, Texels(c.width, c.height, seed++)});
+    for (const Case& c : DISC_CASES) drawings.push_back({&c, DiscTexels(c.width, c.height)});
+    for (const auto& [drawing, texels] : drawings) {
+        const Case& c = *drawing;
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> texels = Texels(c.width, c.height, seed++);
         const std::vector<uint32_t> under = Texels(TARGET_W, TARGET_H, seed++);
         ASSERT_TRUE(UseBlitKernel(BlitKernel::portable));
         const Drawn expected = Draw(c, texels, under, true);
