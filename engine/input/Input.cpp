@@ -150,10 +150,14 @@ void Input::ReadFrame() {
     applyAll(events);
 
     // The keyboard's finger acts on the keys as they now stand, after the platform's events.
-    bool pointerUsed = std::any_of(polled_.begin(), polled_.end(), [](const InputEvent& e) {
-        return e.kind == InputEventKind::touchDown || e.kind == InputEventKind::touchMove ||
-               e.kind == InputEventKind::mouseDown || e.kind == InputEventKind::mouseMove;
-    });
+    bool pointerUsed = false;
+    for (const InputEvent& e : polled_) {
+        bool pointer = e.kind == InputEventKind::touchDown || e.kind == InputEventKind::touchMove ||
+                       e.kind == InputEventKind::mouseDown || e.kind == InputEventKind::mouseMove;
+        pointerUsed = pointerUsed || pointer;
+        if (pointer) keysUsedLast_ = false;
+        else if (e.kind == InputEventKind::keyDown) keysUsedLast_ = true;
+    }
     int fingerIndex = IndexOfSource(KeyboardFinger::TOUCH_SOURCE);
     bool fingerDown = fingerIndex >= 0 && !touches_[static_cast<size_t>(fingerIndex)].isLifted();
     if (fingerDown && pointerUsed) {

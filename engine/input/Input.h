@@ -113,6 +113,10 @@ public:
     KeyboardFinger& keyboardFinger() { return finger_; }
     const KeyboardFinger& keyboardFinger() const { return finger_; }
 
+    // True from a key press until the mouse or a touch is used: whether to show where the
+    // keyboard's focus is.
+    bool keysUsedLast() const { return keysUsedLast_; }
+
     // ---- focus ----------------------------------------------------------------------------
     bool hasFocus() const { return hasFocus_; }
     // Raised with the new state when focus is lost or gained, after the fingers were lifted.
@@ -165,6 +169,7 @@ private:
     int pointerId_ = NO_POINTER;
     bool hasFocus_ = true;
     KeyboardFinger finger_;
+    bool keysUsedLast_ = false;
 };
 
 }  // namespace Engine

@@ -55,7 +55,9 @@ void KeyboardFinger::Step(Input& input, bool pointerUsed, bool stillDown, std::v
 
     if (!visible_) {
         // A focused control keeps Enter, Space and the arrows; Tab brings the finger out.
-        if (!(tab || ((arrows.x != 0 || arrows.y != 0 || pressDown) && !uiHasKeys))) {
+        // The arrows move a ring that is out but do not bring it out: without one they are
+        // the game's own (a minigame that steers by arrows keeps them).
+        if (!(tab || (pressDown && !uiHasKeys))) {
             if (pressHeld) swallowPress_ = true;
             return;
         }

@@ -6,10 +6,12 @@
 // Its presses, moves and lifts enter Input as a touch of their own, so the event system and
 // every reader of touches see it exactly as they see a real finger.
 //
-// It shows (a ring drawn over the game) from the first key that moves or presses it, and
-// hides when the mouse or a touch screen is used, or when a UI control takes the focus
-// (KeyboardFocus, when a new screen's button appears); a hidden finger is never down. The key
-// that shows it only shows it: the ring appears before anything is pressed.
+// It shows (a ring drawn over the game) from the first Tab, Space or Enter, and hides when the
+// mouse or a touch screen is used, or when a UI control takes the focus (KeyboardFocus, when a
+// new screen's button appears); a hidden finger is never down. The key that shows it only
+// shows it: the ring appears before anything is pressed. The arrows move a ring that shows;
+// while none does they are left to the game, so game code that steers by arrows asks
+// visible() first.
 #include <cstdint>
 #include <vector>
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -42,6 +44,31 @@ void DrawKeyboardFinger(DrawSurface& surface, const KeyboardFinger& finger) {
     DrawPath dot;
     dot.AddCircle(centre, radius * 0.14f);
     surface.FillPath(dot, Color{0.08f, 0.1f, 0.22f, 0.9f});
+}
+
+// The control the keyboard's focus is on, outlined in the ring's colours, while the keys are
+// what the player uses (a mouse player sees no outline).
+void DrawKeyboardFocus(DrawSurface& surface, World& world, const Input& input) {
+    if (!input.keysUsedLast() || input.keyboardFinger().visible()) return;
+    auto* events = world.FindSubsystem<EventSystem>();
+    GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    UI::UiRect rect;
+    UI::UiMatrix toScreen;
+    if (!selected || !UI::UiSystem::Resolve(*selected, input.screenSize(), rect, toScreen)) return;
+    const float h = static_cast<float>(surface.Height());
+    const float margin = std::max(4.0f, 0.01f * static_cast<float>(surface.Width()));
+    const Vec2 corners[] = {{rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
+    Vec2 centre = toScreen.Apply(rect.center());
+    std::vector<Vec2> outline;
+    for (Vec2 c : corners) {
+        Vec2 p = toScreen.Apply(c);
+        Vec2 out = p - centre;
+        float length = std::sqrt(out.x * out.x + out.y * out.y);
+        if (length > 0) p = p + out * (margin / length);
+        outline.push_back({p.x, h - p.y});
+    }
+    surface.StrokePolyline(outline, StrokeStyle{Color{0.08f, 0.1f, 0.22f, 0.9f}, margin * 1.4f}, true);
+    surface.StrokePolyline(outline, StrokeStyle{Color{1.0f, 0.92f, 0.55f, 1.0f}, margin * 0.6f}, true);
 }
 
 }  // namespace
@@ -215,8 +242,10 @@ void RenderSystem::Render() {
         if (!screenDrawn) surface.Clear(Color::Black());
         if (const auto* ui = world_.FindSubsystem<UI::UiSystem>())
             ui_->Paint(surface, *ui, stats_);
-        if (const auto* input = world_.FindSubsystem<Input>())
+        if (const auto* input = world_.FindSubsystem<Input>()) {
+            DrawKeyboardFocus(surface, world_, *input);
             DrawKeyboardFinger(surface, input->keyboardFinger());
+        }
         // Overlays may add or remove overlays; run over the list as it was.
         const std::vector<Overlay> passes = overlays_;
         for (const Overlay& o : passes) {

@@ -112,6 +112,8 @@ void LinePaintCharacter::SetMovement() {
     const Transform* lo = minPosition.Get();
     const Transform* hi = maxPosition.Get();
     if (!lo || !hi) return;
+    // While the keyboard's ring is out the arrows steer it, and the swipes it makes move.
+    if (input.keyboardFinger().visible()) return;
     const float s = characterStepDistance;
     const Vec3 min = BoardPoint(lo->position()), max = BoardPoint(hi->position());
     // Strict bounds: by keys the character never lands on a limit itself.

@@ -136,7 +136,11 @@ TEST_F(KeyboardFingerTest, AQuickKeyIsStillATapAndTheKeyThatShowsTheRingPressesN
 }
 
 TEST_F(KeyboardFingerTest, ArrowsMoveTheFingerFasterWhileHeldAndStopAtTheScreensEdge) {
-    Press(KeyCode::upArrow);  // shows it in the middle
+    Press(KeyCode::upArrow);
+    EXPECT_FALSE(finger.visible()) << "the arrows do not bring the ring out";
+    Press(KeyCode::space);  // shows it in the middle
+    ASSERT_TRUE(finger.visible());
+    EXPECT_EQ(input.touchCount(), 0);
     Vec2 start = finger.position();
     EXPECT_EQ(start, input.screenSize() * 0.5f);
     Hold(KeyCode::upArrow);
@@ -241,6 +245,8 @@ TEST_F(KeyboardFingerTest, TheMouseOrATouchHidesTheFingerAndLiftsIt) {
     }
     // Keys bring it back where it was.
     Press(KeyCode::leftArrow);
+    EXPECT_FALSE(finger.visible());
+    Press(KeyCode::enter);
     EXPECT_TRUE(finger.visible());
     EXPECT_EQ(finger.position(), ScreenOf({0, 2, 0}));
 }

@@ -2,6 +2,7 @@
 // pressed look of a button, text; and touches reaching the world through the main camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -334,6 +335,67 @@ TEST_F(UiRenderTest, EachFrameNamesItsSlowestDrawing) {
     quad->SetActive(true);
     Frame();
     EXPECT_EQ(render->lastFrame().slowest, "Quad");
+}
+
+// What the keyboard shows: its finger as a ring where it is (filled while pressed) and the
+// focused control outlined while the keys are what the player uses; a mouse player sees
+// neither.
+TEST_F(UiRenderTest, TheKeyboardsRingAndFocusOutlineShowOnlyWhileTheKeysAreUsed) {
+    GameObject* g = Element("Button");  // centred at (50, 100), 40x40
+    g->AddComponent<UI::Image>()->color = WHITE;
+    auto* button = g->AddComponent<UI::Button>();
+    world->Subsystem<EventSystem>();
+    ScriptedInput& script = world->Subsystem<Input>().UseScript();
+    auto now = [&] { return world->time().frameCount; };
+    // The ring's light colour: nothing else on screen is yellow.
+    auto yellow = [&] {
+        struct Box {
+            int left, right, top, bottom;
+        } box{SCREEN_W, -1, SCREEN_H, -1};
+        int count = 0;
+        for (int y = 0; y < SCREEN_H; ++y) {
+            for (int x = 0; x < SCREEN_W; ++x) {
+                Color c = ScreenAt(x, y);
+                if (!(c.r > 0.9f && c.g > 0.8f && c.b < 0.7f)) continue;
+                ++count;
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+            }
+        }
+        return std::pair{count, box};
+    };
+    button->Select();
+    Frame();
+    EXPECT_EQ(yellow().first, 0) << "focused, but no key was used yet";
+
+    script.KeyPress(now() + 1, KeyCode::leftShift);
+    world->Step(3);
+    auto [outlined, around] = yellow();
+    EXPECT_GT(outlined, 0) << "a key shows where the focus is";
+    EXPECT_LT(around.left, 30);
+    EXPECT_GT(around.right, 69);
+    EXPECT_LT(around.top, 80);
+    EXPECT_GT(around.bottom, 119);
+
+    script.MouseMove(now() + 1, {5, 5});
+    world->Step(2);
+    EXPECT_EQ(yellow().first, 0) << "the mouse hides it";
+
+    script.KeyPress(now() + 1, KeyCode::tab);
+    world->Step(3);
+    ASSERT_TRUE(world->Subsystem<Input>().keyboardFinger().visible());
+    auto [ring, box] = yellow();
+    EXPECT_GT(ring, 0);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 50, 1.5) << "the ring is on the button's centre";
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 100, 1.5);
+    EXPECT_LT(box.right - box.left, 30) << "a ring, not the outline around the button";
+    ExpectColorNear(ScreenAt(54, 100), WHITE, 0.05f);  // open while up (the button fades from its selected look)
+    script.KeyDown(now() + 1, KeyCode::space);
+    world->Step(2);
+    Color pressed = ScreenAt(54, 100);
+    EXPECT_LT(pressed.b, 0.8f) << "filled while pressed";
+    script.KeyUp(now() + 1, KeyCode::space);
+    world->Step(2);
 }
 
 }  // namespace
