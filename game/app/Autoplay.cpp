@@ -1,11 +1,13 @@
 #include "game/app/Autoplay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ads/AdScreenView.h"
 #include "engine/ads/DesktopAdNetwork.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Registry.h"
@@ -25,6 +27,11 @@ namespace Utility {
 namespace {
 // Each move of the bot with the frame it is made at, so a picture of any moment of a run
 // (--frames N --screenshot) can be found in its log.
+// How near the keyboard's finger comes to a point before it presses there, in pixels, and how
+// near a tap's point it must already be to press at once (the rest is steered on the way).
+constexpr float KEYED_TOLERANCE = 3.0f;
+constexpr float KEYED_NEAR_ENOUGH = 12.0f;
+
 void Say(Engine::World& world, const std::string& what) {
     Engine::Log::Info("Autoplay: " + what + " (frame " + std::to_string(world.time().frameCount) + ")");
 }
@@ -35,6 +42,17 @@ class Autoplay::Hand final : public InGame::BotHand {
 public:
     explicit Hand(Autoplay& bot) : bot_(bot) {}
     void Tap(Engine::Vec3 worldPosition, const std::string& what) override {
+        if (bot_.keysOnly) {
+            // The ring goes there first and the solver is asked again once it is: a tap that
+            // waits for its moment (or a target that moves) is pressed when it is still right.
+            Engine::Vec2 at = Screen(worldPosition);
+            const Engine::KeyboardFinger& finger = bot_.world().Subsystem<Engine::Input>().keyboardFinger();
+            Engine::Vec2 d = at - finger.position();
+            bool there = finger.visible() && std::max(std::fabs(d.x), std::fabs(d.y)) <= KEYED_NEAR_ENOUGH;
+            bot_.KeyedGesture({at}, "tap " + what, there);
+            Made((there ? "tap " : "move the ring to ") + what + " with the keys");
+            return;
+        }
         auto* script = Script();
         if (!script) return;
         uint64_t frame = bot_.world().time().frameCount + 1;
@@ -42,6 +60,13 @@ public:
         Made("tap " + what);
     }
     void Drag(const std::vector<Engine::Vec3>& path, int framesPerPoint, const std::string& what) override {
+        if (bot_.keysOnly && !path.empty()) {
+            std::vector<Engine::Vec2> points;
+            for (const Engine::Vec3& p : path) points.push_back(Screen(p));
+            bot_.KeyedGesture(std::move(points), "drag " + what);
+            Made("drag " + what + " with the keys");
+            return;
+        }
         auto* script = Script();
         if (!script || path.empty()) return;
         uint64_t frame = bot_.world().time().frameCount + 1;
@@ -107,6 +132,12 @@ UI::ActionButton* Autoplay::WaitingNextButton() {
 }
 
 void Autoplay::TapScreen(Engine::Vec2 position, const std::string& what) {
+    if (keysOnly) {
+        KeyedGesture({position}, what);
+        ++taps_;
+        Say(world(), what + " with the keys");
+        return;
+    }
     auto* script = dynamic_cast<Engine::ScriptedInput*>(world().Subsystem<Engine::Input>().backend());
     if (!script) return;
     handFreeAt_ = script->Tap(world().time().frameCount + 1, 0, position, 2);
@@ -253,6 +284,100 @@ bool Autoplay::Move(Engine::Component& component, bool mistake, InGame::BotHand&
     return move && move(component, hand);
 }
 
+// ---- the keyboard ------------------------------------------------------------------------------
+
+void Autoplay::SetKey(Engine::KeyCode key, bool down) {
+    auto* script = dynamic_cast<Engine::ScriptedInput*>(world().Subsystem<Engine::Input>().backend());
+    if (!script || keysHeld_.contains(key) == down) return;
+    uint64_t frame = world().time().frameCount + 1;
+    if (down) {
+        script->KeyDown(frame, key);
+        keysHeld_.insert(key);
+    } else {
+        script->KeyUp(frame, key);
+        keysHeld_.erase(key);
+    }
+}
+
+void Autoplay::ReleaseKeys() {
+    for (Engine::KeyCode key : std::set<Engine::KeyCode>(keysHeld_)) SetKey(key, false);
+}
+
+void Autoplay::KeyedGesture(std::vector<Engine::Vec2> points, const std::string& what, bool press) {
+    if (points.empty()) return;
+    KeyedMove move;
+    move.press = press;
+    move.points = std::move(points);
+    move.started = world().time().frameCount;
+    move.what = what;
+    keyed_ = std::move(move);
+}
+
+bool Autoplay::StepKeys() {
+    using Engine::KeyCode;
+    KeyedMove& m = *keyed_;
+    uint64_t now = world().time().frameCount;
+    auto end = [&] {
+        ReleaseKeys();
+        keyed_.reset();
+        return false;
+    };
+    if (now > m.started + static_cast<uint64_t>(framesForAKeyedMove)) {
+        Engine::Log::Warning("Autoplay: the keys did not finish '" + m.what + "'; it is given up");
+        return end();
+    }
+    if (now < m.waitUntil) return true;
+    Engine::Input& input = world().Subsystem<Engine::Input>();
+    const Engine::KeyboardFinger& finger = input.keyboardFinger();
+    if (!finger.visible()) {
+        // Tab brings the ring out, from wherever the focus is; a ring that went away in the
+        // middle of a move (a new screen took the keys) ends it.
+        if (m.pressed || m.next > 0) return end();
+        SetKey(KeyCode::tab, true);
+        m.waitUntil = now + 2;
+        return true;
+    }
+    SetKey(KeyCode::tab, false);
+    bool last = m.next + 1 == m.points.size();
+    Engine::Vec2 d = m.points[m.next] - finger.position();
+    float tolerance = !m.pressed || last ? KEYED_TOLERANCE : 8.0f;
+    float far = std::max(std::fabs(d.x), std::fabs(d.y));
+    // The finger speeds up while the arrows are held: near a point where it must stop, they
+    // are let go for a frame so it goes on slowly.
+    float seconds = static_cast<float>(m.arrowFrames) / 60.0f;
+    float perFrame = (finger.startSpeed + (finger.topSpeed - finger.startSpeed) *
+                                              std::min(1.0f, seconds / std::max(finger.secondsToTopSpeed, 1e-3f))) / 60.0f;
+    bool brake = (!m.pressed || last) && m.arrowFrames > 2 && far < perFrame * 3;
+    bool right = !brake && d.x > tolerance, left = !brake && d.x < -tolerance;
+    bool up = !brake && d.y > tolerance, down = !brake && d.y < -tolerance;
+    SetKey(KeyCode::rightArrow, right);
+    SetKey(KeyCode::leftArrow, left);
+    SetKey(KeyCode::upArrow, up);
+    SetKey(KeyCode::downArrow, down);
+    if (right || left || up || down) {
+        ++m.arrowFrames;
+        return true;
+    }
+    m.arrowFrames = 0;
+    if (brake) return true;
+    // On the point.
+    if (!m.press) return end();
+    if (!m.pressed) {
+        SetKey(KeyCode::space, true);
+        m.pressed = true;
+        m.waitUntil = now + 2;  // held for a moment, as a finger's tap is
+        if (m.points.size() > 1) ++m.next;
+        return true;
+    }
+    if (!last) {
+        ++m.next;
+        return true;
+    }
+    SetKey(KeyCode::space, false);
+    keyed_.reset();
+    return false;
+}
+
 std::string Autoplay::Situation() const {
     std::string s;
     for (Engine::Scene* scene : world().LoadedScenes()) s += scene->name() + ";";
@@ -264,6 +389,12 @@ void Autoplay::Update() {
     if (endFrame_) {
         if (now >= endFrame_ + static_cast<uint64_t>(framesToQuitAfterEnd)) world().RequestQuit();
         return;
+    }
+    if (keyed_) {
+        bool onlyMoved = !keyed_->press;
+        if (StepKeys()) return;
+        // Once the ring is where a tap is wanted, the solver is asked again at once.
+        busyUntil_ = onlyMoved ? now : now + static_cast<uint64_t>(framesBetweenTaps);
     }
     if (now < busyUntil_) return;
     if (AtComingSoon()) {
@@ -277,10 +408,21 @@ void Autoplay::Update() {
         return;
     }
     if (UI::ActionButton* next = WaitingNextButton()) {
-        // A cut scene waits for Next: press it as the button's own click would.
-        next->Submit();
+        // A cut scene waits for Next: press it as the button's own click would, or with Enter
+        // when it has the keyboard's focus (else the keyboard's finger presses it).
+        auto& events = world().Subsystem<Engine::EventSystem>();
+        if (!keysOnly) {
+            next->Submit();
+        } else if (events.currentSelectedGameObject() == &next->gameObject() &&
+                   !world().Subsystem<Engine::Input>().keyboardFinger().visible()) {
+            auto* script = dynamic_cast<Engine::ScriptedInput*>(world().Subsystem<Engine::Input>().backend());
+            if (script) script->KeyPress(now + 1, Engine::KeyCode::enter);
+        } else {
+            Engine::Vec2 centre;
+            if (CentreOf(next->gameObject(), centre)) KeyedGesture({centre}, "press '" + next->gameObject().name + "'");
+        }
         ++taps_;
-        Say(world(), "press '" + next->gameObject().name + "'");
+        Say(world(), "press '" + next->gameObject().name + "'" + (keysOnly ? " with the keys" : ""));
         situation_ = Situation();
         situationSince_ = clock;
         busyUntil_ = now + static_cast<uint64_t>(framesBetweenTaps);
@@ -307,5 +449,7 @@ INKSTORY_COMPONENT(Utility::Autoplay, "Autoplay") {
         .Field("framesToQuitAfterEnd", &Utility::Autoplay::framesToQuitAfterEnd)
         .Field("stallSeconds", &Utility::Autoplay::stallSeconds)
         .Field("mistakesPerMinigame", &Utility::Autoplay::mistakesPerMinigame)
-        .Field("framesToEnjoyTheWin", &Utility::Autoplay::framesToEnjoyTheWin);
+        .Field("framesToEnjoyTheWin", &Utility::Autoplay::framesToEnjoyTheWin)
+        .Field("keysOnly", &Utility::Autoplay::keysOnly)
+        .Field("framesForAKeyedMove", &Utility::Autoplay::framesForAKeyedMove);
 }

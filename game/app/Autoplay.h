@@ -2,14 +2,18 @@
 // A bot that plays the story through by scripted touches, the way a player would: it presses
 // Next in cut scenes, plays each minigame through the bot solvers its components register
 // (game/minigame/BotSolver.h), waits for the story to move on, and asks the host to quit once
-// the coming-soon HUB is reached.
+// the coming-soon HUB is reached. With keysOnly it plays by the keyboard alone, as a player
+// without a mouse: every tap and drag is the keyboard's finger steered by the arrows and
+// pressed with Space, and Next is pressed with Enter.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/input/KeyCode.h"
 
 namespace Engine {
 class GameObject;
@@ -34,6 +38,9 @@ public:
     // Wrong answers tapped first in every minigame that has some, to play the losing paths.
     int mistakesPerMinigame = 0;
     int framesToEnjoyTheWin = 60;  // how long the win screen is looked at before Next
+    bool keysOnly = false;
+    // A keyed move that has not ended after this many frames is given up (and tried again).
+    int framesForAKeyedMove = 1800;
 
     int TapsMade() const { return taps_; }
     bool ReachedTheEnd() const { return endFrame_ != 0; }
@@ -46,6 +53,23 @@ protected:
 
 private:
     class Hand;
+    // A tap (one point) or a drag the keys are playing: the ring is steered onto each point
+    // in turn, Space held from the first to the last.
+    struct KeyedMove {
+        std::vector<Engine::Vec2> points;  // screen positions
+        size_t next = 0;
+        bool pressed = false;
+        uint64_t started = 0;
+        uint64_t waitUntil = 0;
+        int arrowFrames = 0;  // frames the arrows have been held without a pause
+        bool press = true;    // false: only brings the ring onto the point
+        std::string what;
+    };
+    void KeyedGesture(std::vector<Engine::Vec2> points, const std::string& what, bool press = true);
+    // Plays the keyed move one frame on; false once it has ended.
+    bool StepKeys();
+    void SetKey(Engine::KeyCode key, bool down);
+    void ReleaseKeys();
     bool AtComingSoon() const;
     // A fade is covering or uncovering the screen: nothing can be seen to tap.
     bool ScreenCovered() const;
@@ -82,6 +106,8 @@ private:
     bool skipTaken_ = false;
     bool adSeen_ = false;
     uint64_t handFreeAt_ = 0;                // the frame the last scripted gesture ends
+    std::optional<KeyedMove> keyed_;
+    std::set<Engine::KeyCode> keysHeld_;
     std::set<std::string> reportedUnsolvable_;  // minigame scenes already reported
 };
 

@@ -5,7 +5,7 @@
 namespace Host {
 
 std::string Usage() {
-    return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
+    return "usage: inkstory [--headless] [--autoplay] [--mistakes N] [--keys] [--realtime] [--frames N] [--data-dir DIR] [--content DIR]\n"
            "                [--scene NAME] [--scene-file PATH] [--screenshot FILE] [--stats] [--mix-report]\n"
            "                [--seed N] [--frame-digests FILE] [--language XX] [--backend URL] [--offline]\n"
            "                [--ad-fault KIND=FAULT]\n"
@@ -13,6 +13,7 @@ std::string Usage() {
            "  --autoplay        a bot plays the story through and says where it is\n"
            "  --realtime        pace headless frames to the wall clock (60 a second)\n"
            "  --mistakes N      with --autoplay: try N wrong answers first in each minigame\n"
+           "  --keys            with --autoplay: play with the keyboard alone (the ring, the arrows, Space, Enter)\n"
            "  --frames N        stop after N frames\n"
            "  --data-dir DIR    where saves and preferences live\n"
            "  --content DIR     the content folder\n"
@@ -45,6 +46,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--keys") {
+            o.keys = true;
         } else if (a == "--realtime") {
             o.realtime = true;
         } else if (a == "--stats") {

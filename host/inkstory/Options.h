@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     int mistakes = 0;                // wrong answers the bot tries first in each minigame
+    bool keys = false;               // the bot plays with the keyboard alone
     bool realtime = false;           // headless frames paced to the wall clock
     std::optional<long> frames;      // stop after this many frames
     std::string dataDir;             // empty: the platform default

@@ -123,6 +123,7 @@ int Run(const Host::Options& options) {
                 world.DontDestroyOnLoad(*bot);
                 autoplay = bot->AddComponent<Utility::Autoplay>();
                 autoplay->mistakesPerMinigame = options.mistakes;
+                autoplay->keysOnly = options.keys;
             }
         }
     }
